@@ -1,0 +1,30 @@
+#pragma once
+// The table-lookup oscillator: a 30-bit phase accumulator per tone and channel.
+#include "audio/AudioTypes.h"
+
+#include <cstdint>
+#include <optional>
+
+inline constexpr std::uint32_t kPhaseMask = 0x3FFFFFFF;
+
+enum class Channel { Left, Right };
+
+// The phase step of `frequency` at `correction`: nearest integer to ((f × 2^30) × correction) / 44100
+// in 80-bit arithmetic, low 32 bits kept. Empty when the product does not fit a 64-bit integer (or is
+// not a number), so callers can refuse such a frequency instead of converting out of range.
+std::optional<std::uint32_t> PhaseStep(long double frequency, long double correction);
+
+// Writes `frames` samples of one channel into every second slot of `destination`, starting at
+// `first_index` (+1 for the right channel), reading `table` at the phase before each advance.
+// A step that cannot be formed renders silence at a standing phase rather than undefined values.
+void RenderTone(const TSineTable& table, Channel channel, audio_sample* destination, long double frequency,
+                long double correction, std::uint32_t& phase, int first_index, int frames);
+
+// Both channels of a single tone in one pass, for the case where their phases are equal (they always
+// start together at 0 and share a step). Produces exactly what two RenderTone calls produce.
+void RenderToneStereo(const TSineTable& left, const TSineTable& right, audio_sample* destination,
+                      long double frequency, long double correction, std::uint32_t& left_phase,
+                      std::uint32_t& right_phase, int frames);
+
+// out[i] := (a[i] >> 1) + (b[i] >> 1) for i in 0..samples-1, arithmetic shifts.
+void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples);
