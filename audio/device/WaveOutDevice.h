@@ -44,6 +44,8 @@ public:
     virtual void MMWomOpen() = 0;
     virtual void MMWomDone(WaveHeader* header) = 0;
     virtual void MMWomClose() = 0;
+    // The device failed or vanished while open. The engine then stops and closes; Close still follows.
+    virtual void MMWomError(std::uint32_t code) { (void)code; }
 };
 
 class WaveOutDevice {

@@ -1,0 +1,28 @@
+#pragma once
+// What the output engine needs of the window: the selection, the recorder, the controls that follow
+// the playback, message boxes and a wait that serves the event queue.
+#include <QString>
+
+#include <optional>
+
+struct ResolvedTone;
+
+class WaveEngineHost {
+public:
+    virtual ~WaveEngineHost() = default;
+    // The frequencies of the current selection; empty when the free-tone text does not parse.
+    virtual std::optional<ResolvedTone> ResolveTone() = 0;
+    virtual int DtmfKeyIndex() const = 0;
+    // Appends the key's character to the recorder (before the device is opened).
+    virtual void RecordKey(int key_index) = 0;
+    // An open succeeded: the free-tone edit is locked while the tone plays.
+    virtual void PlaybackOpening() = 0;
+    // The device reported open and the first chunks are queued: Stop caption, LED on.
+    virtual void PlaybackOpened() = 0;
+    // The device reported its close: Start caption, LED off, controls enabled again.
+    virtual void PlaybackClosed() = 0;
+    virtual void ShowWarning(const QString& text) = 0;
+    virtual void ShowPlainMessage(const QString& text) = 0;
+    // Serves pending events, sleeping until at least one arrives (the stop wait).
+    virtual void WaitForEvents() = 0;
+};
