@@ -68,7 +68,7 @@ void WaveEngine::StartTone() {
     const std::optional<ResolvedTone> tone = host_.ResolveTone();
     if (!tone) return;
     generator.f_min = tone->f_min;
-    const int key = host_.DtmfKeyIndex();
+    const int key = host_.SelectedDtmfKey();
     if (key != 0) {
         generator.f_min_bis = tone->f_min_bis;
         host_.RecordKey(key);
@@ -114,7 +114,7 @@ void WaveEngine::MMWomOpen() {
     p_wave_hdr1->loops = 1;
     *p_wave_hdr2 = *p_wave_hdr1;
     p_wave_hdr2->data = p_buffer2;
-    const std::uint32_t length = generator.PrepareOutput(host_.DtmfKeyIndex());
+    const std::uint32_t length = generator.PrepareOutput(host_.SelectedDtmfKey());
     p_wave_hdr1->buffer_length = length;
     p_wave_hdr2->buffer_length = length;
     buffers_played = 0;

@@ -12,7 +12,7 @@ public:
     virtual ~WaveEngineHost() = default;
     // The frequencies of the current selection; empty when the free-tone text does not parse.
     virtual std::optional<ResolvedTone> ResolveTone() = 0;
-    virtual int DtmfKeyIndex() const = 0;
+    virtual int SelectedDtmfKey() const = 0;
     // Appends the key's character to the recorder (before the device is opened).
     virtual void RecordKey(int key_index) = 0;
     // An open succeeded: the free-tone edit is locked while the tone plays.

@@ -16,7 +16,7 @@ namespace {
 class RecordingHost : public WaveEngineHost {
 public:
     std::optional<ResolvedTone> ResolveTone() override { return ResolveSelection(key, type_tone, free_tone); }
-    int DtmfKeyIndex() const override { return key; }
+    int SelectedDtmfKey() const override { return key; }
     void RecordKey(int k) override { recorded += DtmfKeyChars[k]; }
     void PlaybackOpening() override { edit_enabled = false; }
     void PlaybackOpened() override { caption = "&STOP"; }
