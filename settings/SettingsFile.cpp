@@ -1,0 +1,150 @@
+#include "settings/SettingsFile.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+QByteArray PathIn(const QString& dir, const char* name) {
+    QByteArray path = QFile::encodeName(dir);
+    if (!path.isEmpty() && !path.endsWith('/')) path += '/';
+    return path + name;
+}
+
+QByteArray DirOrDot(const QString& dir) {
+    return dir.isEmpty() ? QByteArray(".") : QFile::encodeName(dir);
+}
+
+QString ErrorText(int error) {
+    return QString::fromStdString(std::system_category().message(error));
+}
+
+bool WriteAll(int fd, const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, static_cast<size_t>(left));
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        p += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    return ok;
+}
+
+// Makes a finished rename survive a power cut. Failure here changes nothing already done.
+void SyncDirectory(const QString& dir) {
+    const int fd = ::open(DirOrDot(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+bool ChangeMode(const QByteArray& path, mode_t clear, mode_t set) {
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0) return false;
+    return ::chmod(path.constData(), (st.st_mode & 07777 & ~clear) | set) == 0;
+}
+} // namespace
+
+bool SettingsFileExists(const QString& dir) {
+    struct stat st {};
+    return ::stat(PathIn(dir, IniFileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text) {
+    const QByteArray path = PathIn(dir, IniFileName);
+    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    int error = 0;
+    QByteArray bytes;
+    if (fd < 0) {
+        error = errno;
+    } else {
+        char buffer[65536];
+        for (;;) {
+            const ssize_t got = ::read(fd, buffer, sizeof buffer);
+            if (got == 0) break;
+            if (got < 0) {
+                if (errno == EINTR) continue;
+                error = errno;
+                break;
+            }
+            bytes.append(buffer, got);
+        }
+        ::close(fd);
+    }
+    if (error != 0) {
+        if (error_text) *error_text = ErrorText(error);
+        return std::nullopt;
+    }
+    return LineList::FromBytes(bytes);
+}
+
+bool MakeReadOnly(const QString& path) {
+    return ChangeMode(QFile::encodeName(path), 0222, 0);
+}
+
+bool MakeWritable(const QString& path) {
+    return ChangeMode(QFile::encodeName(path), 0, S_IWUSR);
+}
+
+bool LinkThenUnlink(const QString& from, const QString& to) {
+    const QByteArray source = QFile::encodeName(from);
+    if (::link(source.constData(), QFile::encodeName(to).constData()) != 0) return false;
+    ::unlink(source.constData()); // both names now hold the file; the settings file is complete
+    return true;
+}
+
+bool RenameNoReplace(const QString& from, const QString& to) {
+    if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
+                    QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false; // EEXIST among others
+    return LinkThenUnlink(from, to);
+}
+
+bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
+                      bool ini_existed_at_start) {
+    const QByteArray temp = PathIn(dir, TempIniFileName);
+    const QByteArray ini = PathIn(dir, IniFileName);
+    const QString temp_name = QFile::decodeName(temp);
+    const QString ini_name = QFile::decodeName(ini);
+
+    // A leftover from a save that failed or was not allowed to replace the settings file.
+    struct stat st {};
+    if (::lstat(temp.constData(), &st) == 0) {
+        MakeWritable(temp_name);
+        ::unlink(temp.constData());
+    }
+
+    LineList list;
+    list.lines = lines;
+    list.encoding = encoding;
+    if (!WriteFileDurably(temp, list.ToBytes())) {
+        ::unlink(temp.constData()); // frees the space a part-written file holds on a full disk
+        return false;
+    }
+
+    if (ini_existed_at_start)
+        ::rename(temp.constData(), ini.constData());
+    else
+        RenameNoReplace(temp_name, ini_name);
+    SyncDirectory(dir);
+    MakeReadOnly(ini_name);
+    return true;
+}

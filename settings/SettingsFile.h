@@ -1,0 +1,42 @@
+#pragma once
+// The settings file on disk: "Pelmora.ini", written through "Pelmora.in_".
+#include "settings/LineList.h"
+
+#include <QString>
+
+#include <optional>
+
+inline constexpr char IniFileName[] = "Pelmora.ini";
+inline constexpr char TempIniFileName[] = "Pelmora.in_";
+
+// `dir` is the directory holding both files; empty means the current directory.
+
+// Whether IniFileName exists there as a regular file (a symbolic link to one counts).
+bool SettingsFileExists(const QString& dir);
+
+// Reads and decodes the whole settings file. Empty when it cannot be opened or read; `error_text`
+// (if given) then receives the system's description of the failure.
+std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text = nullptr);
+
+// Writes `lines` in `encoding` to TempIniFileName (first deleting a leftover one) and checks every
+// step, down to the data reaching the disk. When that fails the partial temporary file is removed,
+// the settings file is left as it was, and the result is false (the caller reports
+// "Can't create Pelmora.ini").
+// Otherwise the temporary file becomes the settings file, and the result is true whatever happens next:
+//   - ini_existed_at_start: one atomic rename replaces the old file (read-only or not), so there is
+//     never a moment without a settings file;
+//   - else the rename refuses to replace a file, so a settings file another running copy created in
+//     the meantime stays, and so does the temporary file, until the next save deletes it.
+// Last, the settings file is made read-only.
+bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
+                      bool ini_existed_at_start);
+
+// File modes standing for the read-only attribute: no write bits at all, or writable by its owner.
+bool MakeReadOnly(const QString& path);
+bool MakeWritable(const QString& path);
+
+// Renames `from` to `to` unless `to` exists, atomically. Falls back to link + unlink where the file
+// system offers no such rename. False when nothing was renamed.
+bool RenameNoReplace(const QString& from, const QString& to);
+// The fallback alone.
+bool LinkThenUnlink(const QString& from, const QString& to);

@@ -1,0 +1,121 @@
+#include "settings/SettingsFile.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+namespace {
+const QStringList kLines{"[Pelmora V1.1.2 DX]", "POSL=197", QString::fromUtf16(u"FTONE=\u00e9=1"),
+                         "EDDTMF1=123A"};
+
+QByteArray Encoded(const QStringList& lines) {
+    LineList list;
+    list.lines = lines;
+    return list.ToBytes();
+}
+
+QString In(const QTemporaryDir& dir, const char* name) {
+    return dir.filePath(QString::fromLatin1(name));
+}
+
+QByteArray Contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void Put(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+mode_t Mode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777;
+}
+} // namespace
+
+TEST(SettingsFile, RoundTripDeletesLeftoverAndLeavesReadOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    EXPECT_FALSE(SettingsFileExists(dir.path()));
+    QString error;
+    EXPECT_FALSE(LoadSettingsFile(dir.path(), &error));
+    EXPECT_FALSE(error.isEmpty());
+
+    Put(In(dir, TempIniFileName), "half a file");
+    ASSERT_TRUE(MakeReadOnly(In(dir, TempIniFileName)));
+
+    for (LineEncoding encoding : {LineEncoding::Utf16BE, LineEncoding::Locale}) {
+        ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, encoding, SettingsFileExists(dir.path())));
+        EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
+        EXPECT_EQ(Mode(In(dir, IniFileName)) & 0222, 0u);
+        const auto read = LoadSettingsFile(dir.path());
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->lines, kLines);
+        EXPECT_EQ(read->encoding, encoding);
+    }
+}
+
+TEST(SettingsFile, ExistingReadOnlyFileReplaced) {
+    QTemporaryDir dir;
+    Put(In(dir, IniFileName), "OLD=1\r\n");
+    ASSERT_TRUE(MakeReadOnly(In(dir, IniFileName)));
+    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true));
+    EXPECT_EQ(Contents(In(dir, IniFileName)), Encoded(kLines));
+    EXPECT_EQ(Mode(In(dir, IniFileName)) & 0222, 0u);
+    EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
+}
+
+// The file did not exist at start, and another running copy has written one since.
+TEST(SettingsFile, AnotherCopysNewerFileKept) {
+    const QByteArray theirs = "FROM=other copy\r\n";
+    QTemporaryDir dir;
+    Put(In(dir, IniFileName), theirs);
+    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, false));
+    EXPECT_EQ(Contents(In(dir, IniFileName)), theirs);
+    EXPECT_EQ(Contents(In(dir, TempIniFileName)), Encoded(kLines));
+
+    // The same through the fallback for file systems without a no-replace rename.
+    EXPECT_FALSE(LinkThenUnlink(In(dir, TempIniFileName), In(dir, IniFileName)));
+    EXPECT_EQ(Contents(In(dir, IniFileName)), theirs);
+    EXPECT_TRUE(QFile::exists(In(dir, TempIniFileName)));
+    ASSERT_TRUE(QFile::remove(In(dir, IniFileName)));
+    EXPECT_TRUE(LinkThenUnlink(In(dir, TempIniFileName), In(dir, IniFileName)));
+    EXPECT_EQ(Contents(In(dir, IniFileName)), Encoded(kLines));
+    EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
+}
+
+// Failures that stop root too: the temporary name taken by a directory that cannot be deleted, and a
+// write cut short as on a full disk (a file-size limit).
+TEST(SettingsFile, FailedWriteLeavesOldFile) {
+    const QByteArray old = "OLD=1\r\n";
+    for (int kind = 0; kind < 2; ++kind) {
+        QTemporaryDir dir;
+        Put(In(dir, IniFileName), old);
+        bool ok = true;
+        if (kind == 0) {
+            ASSERT_TRUE(QDir(dir.path()).mkpath(QString(TempIniFileName) + "/inside"));
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+        } else {
+            rlimit saved{};
+            ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+            rlimit small = saved;
+            small.rlim_cur = 10;
+            const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+            setrlimit(RLIMIT_FSIZE, &saved);
+            std::signal(SIGXFSZ, previous);
+            EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
+        }
+        EXPECT_FALSE(ok) << kind;
+        EXPECT_EQ(Contents(In(dir, IniFileName)), old) << kind;
+    }
+}

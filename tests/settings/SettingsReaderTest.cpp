@@ -1,0 +1,40 @@
+#include "settings/SettingsReader.h"
+#include "RecordingTarget.h"
+
+#include <gtest/gtest.h>
+
+TEST(SettingsReader, Table) {
+    struct Case {
+        QStringList lines;
+        QStringList calls;
+    };
+    const Case cases[] = {
+        {{}, {}},
+        {{"[Pelmora V1.1.2 DX]"}, {}},
+        {{"POSL=  197", "POST=-5", "POSH=360", "POSW=668"},
+         {"Left 197", "Top -5", "Height 360", "Width 668"}},
+        {{"POSL=x", "POST=", "POSH=2147483648", "POSW=$1F", "POSL=0x1F"}, {"Width 31", "Left 31"}},
+        {{"posl=197", "POSL =197", " POSL=197", "=POSL=197", "POSL197", ""}, {}},
+        {{"FTONE=1=2", "FTONE=", "FTONE= 88.5 "}, {"FreeTone 1=2", "FreeTone ", "FreeTone  88.5 "}},
+        {{"LTONE=5000", "LTONE=abc", "LTONE=-1", "LTONE=250"},
+         {"ToneLength 2000", "ToneLength 500", "ToneLength 0", "ToneLength 250"}},
+        {{"LSPACING=3000", "LSPACING=", "LSPACING=100"}, {"Spacing 2000", "Spacing 0", "Spacing 100"}},
+        {{"LEFT=false", "LEFT=00", "LEFT= 0", "LEFT=1", "RIGHT=no", "LEFT=0", "RIGHT=0"},
+         {"UntickLeft", "UntickRight"}},
+        {{"LLEVEL=10", "RLEVEL=12"}, {"LeftLevel 10", "RightLevel 12"}},
+        {{"LLEVEL=27", "RLEVEL=-3", "LLEVEL=?"}, {"LeftLevel 26", "RightLevel 0", "LeftLevel 6"}},
+        {{"CORFAC=-80", "CORFAC=80", "CORFAC=x", "CORFAC=-7"},
+         {"Correction -50", "Correction 50", "Correction 0", "Correction -7"}},
+        {{"CBDTMF=0", "CBDTMF=11", "CBDTMF=two", "CBDTMF=-1"},
+         {"PresetNone", "PresetNone", "PresetNone", "PresetNone"}},
+        {{"CBDTMF=2", "CBDTMF=$A"}, {"TickPreset 2", "TickPreset 10"}},
+        {{"EDDTMF10=*#0", "EDDTMF0=1", "EDDTMF11=1", "EDDTMF=1", "EDDTMFx=1", "eddtmf1=1"}, {"Preset10 *#0"}},
+        {{"EDDTMF1=", "EDDTMF 2=12=3", "EDDTMF03=A", "EDDTMF$4=B"},
+         {"Preset1 ", "Preset2 12=3", "Preset3 A", "Preset4 B"}},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        ApplySettingsLines(c.lines, target);
+        EXPECT_EQ(target.calls, c.calls) << c.lines.join(" | ").toStdString();
+    }
+}

@@ -1,0 +1,51 @@
+#include "settings/SettingsWriter.h"
+#include "RecordingTarget.h"
+#include "settings/LineList.h"
+#include "settings/SettingsReader.h"
+
+#include <gtest/gtest.h>
+
+TEST(SettingsWriter, ExampleFile) {
+    SettingsSnapshot s;
+    s.left = 197;
+    s.top = 122;
+    s.height = 360;
+    s.width = 668;
+    s.free_tone_text = "1000";
+    s.tone_length = 500;
+    s.selected_preset = 2;
+    s.preset_texts[1] = "123A";
+    s.preset_texts[2] = "*#0";
+    const LineList file{SettingsLines(s), LineEncoding::Locale};
+    EXPECT_EQ(file.ToBytes(), QByteArray("[Pelmora V1.1.2 DX]\r\n"
+                                         "POSL=197\r\n"
+                                         "POST=122\r\n"
+                                         "POSH=360\r\n"
+                                         "POSW=668\r\n"
+                                         "FTONE=1000\r\n"
+                                         "LTONE=500\r\n"
+                                         "LSPACING=0\r\n"
+                                         "LEFT=1\r\n"
+                                         "RIGHT=1\r\n"
+                                         "LLEVEL=6\r\n"
+                                         "RLEVEL=6\r\n"
+                                         "CORFAC=0\r\n"
+                                         "CBDTMF=2\r\n"
+                                         "EDDTMF1=123A\r\n"
+                                         "EDDTMF2=*#0\r\n"));
+}
+
+TEST(SettingsWriter, ReadBackWithoutSelection) {
+    SettingsSnapshot s;
+    s.left = -8;
+    s.free_tone_text = "";
+    s.left_on = false;
+    s.right_level = 26;
+    s.correction = -50;
+    s.preset_texts[10] = "99";
+    RecordingTarget target;
+    ApplySettingsLines(SettingsLines(s), target);
+    EXPECT_EQ(target.calls, (QStringList{"Left -8", "Top 0", "Height 0", "Width 0", "FreeTone ",
+                                         "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
+                                         "RightLevel 26", "Correction -50", "Preset10 99"}));
+}
