@@ -57,7 +57,9 @@ void ThreadTimerService::Run() {
         });
         const auto now = Clock::now();
         if (now < due->second.deadline) {
-            wake_.wait_until(lock, due->second.deadline);
+            // A copy: the event may be killed, and its node freed, while this waits.
+            const Clock::time_point deadline = due->second.deadline;
+            wake_.wait_until(lock, deadline);
             continue;
         }
         const std::uint32_t id = due->first;
