@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-struct RenderTone {
+struct ToneToRender {
     int dtmf_key_index = 0; // 0 for a single tone, 1..16 for a DTMF key pair
     double f_min = 0.0;
     double f_min_bis = 0.0;
@@ -14,7 +14,7 @@ struct RenderTone {
 
 struct RenderJob {
     QString output;
-    std::vector<RenderTone> tones;
+    std::vector<ToneToRender> tones;
     std::int32_t length_ms = 500;
     std::int32_t spacing_ms = 0;
     std::int32_t level_db = 6;

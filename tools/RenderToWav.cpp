@@ -123,7 +123,7 @@ QString RenderToWav(const RenderJob& job) {
     generator.CorrectionFactor = 1.0L + static_cast<long double>(job.correction_per_mille) / 1000.0L;
 
     std::vector<audio_sample> chunk(ChunkBytes(generator.chunk_ms) / sizeof(audio_sample));
-    for (const RenderTone& tone : job.tones) {
+    for (const ToneToRender& tone : job.tones) {
         // Every tone starts afresh at phase 0, as a new playback does.
         generator.f_min = tone.f_min;
         generator.f_min_bis = tone.f_min_bis;
