@@ -40,8 +40,12 @@ void RenderChunk(benchmark::State& state, int dtmf_key_index) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
 }
 
-void RenderChunkSingle(benchmark::State& state) { RenderChunk(state, 0); }
-void RenderChunkDtmf(benchmark::State& state) { RenderChunk(state, 1); }
+void RenderChunkSingle(benchmark::State& state) {
+    RenderChunk(state, 0);
+}
+void RenderChunkDtmf(benchmark::State& state) {
+    RenderChunk(state, 1);
+}
 
 BENCHMARK(Memcpy);
 BENCHMARK(RenderChunkSingle);
@@ -49,7 +53,7 @@ BENCHMARK(RenderChunkDtmf);
 
 // Prints each rendering time as a multiple of the memcpy time measured in the same run.
 class RatioReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     RatioReporter() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
@@ -67,14 +71,13 @@ public:
             if (t == times_.end()) continue;
             const double real = t->second.first / memcpy_time->second.first;
             const double cpu = t->second.second / memcpy_time->second.second;
-            std::printf("%-18s %6.2fx memcpy in real time, %6.2fx in CPU time (goal <= %.0fx: %s)\n", name, real, cpu,
-                        goal, std::min(real, cpu) <= goal ? "met" : "NOT met");
+            std::printf("%-18s %6.2fx memcpy in real time, %6.2fx in CPU time (goal <= %.0fx: %s)\n", name,
+                        real, cpu, goal, std::min(real, cpu) <= goal ? "met" : "NOT met");
         }
     }
 
-private:
+  private:
     std::map<std::string, std::pair<double, double>> times_; // real, CPU
-
 };
 } // namespace
 

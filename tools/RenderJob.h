@@ -24,4 +24,6 @@ struct RenderJob {
 };
 
 // Frames of a tone or spacing of `ms` milliseconds: the fraction of a frame is dropped.
-constexpr std::int64_t FramesOf(std::int32_t ms) { return static_cast<std::int64_t>(ms) * 44100 / 1000; }
+constexpr std::int64_t FramesOf(std::int32_t ms) {
+    return static_cast<std::int64_t>(ms) * 44100 / 1000;
+}

@@ -30,8 +30,8 @@ struct Options {
     QCommandLineOption level{"level", "Attenuation, 0 to 26 dB (default 6).", "DB"};
     QCommandLineOption left{"left", "Left channel on or off (default on).", "on|off"};
     QCommandLineOption right{"right", "Right channel on or off (default on).", "on|off"};
-    QCommandLineOption correction{"correction", "Sound card clock correction, -50 to 50 per mille (default 0).",
-                                  "PM"};
+    QCommandLineOption correction{"correction",
+                                  "Sound card clock correction, -50 to 50 per mille (default 0).", "PM"};
 
     QList<QCommandLineOption> All() const {
         return {help, output, tone, burst, ctcss, dtmf, length, spacing, level, left, right, correction};
@@ -41,7 +41,8 @@ struct Options {
 // A value as shown in a message: control characters would break the one-line report.
 QString Shown(const QString& value) {
     QString shown;
-    for (QChar c : value) shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+    for (QChar c : value)
+        shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
     return u'\'' + shown + u'\'';
 }
 
@@ -63,18 +64,22 @@ std::optional<qlonglong> StrictInteger(const QString& text) {
 }
 
 class Reader {
-public:
+  public:
     explicit Reader(QCommandLineParser& parser) : parser_(parser) {}
 
     // The value of an integer option, `fallback` when absent; sets the error when it is not valid.
-    std::int32_t Integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max, std::int32_t fallback) {
+    std::int32_t Integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max,
+                         std::int32_t fallback) {
         if (!parser_.isSet(option) || !error.isEmpty()) return fallback;
         const QString text = parser_.value(option);
         const std::optional<qlonglong> value = StrictInteger(text);
         if (!value) {
             error = QStringLiteral("%1: %2 is not an integer").arg(Dashes(option), Shown(text));
         } else if (*value < min || *value > max) {
-            error = QStringLiteral("%1: %2 is out of range %3..%4").arg(Dashes(option), Shown(text)).arg(min).arg(max);
+            error = QStringLiteral("%1: %2 is out of range %3..%4")
+                        .arg(Dashes(option), Shown(text))
+                        .arg(min)
+                        .arg(max);
         } else {
             return static_cast<std::int32_t>(*value);
         }
@@ -92,7 +97,7 @@ public:
 
     QString error;
 
-private:
+  private:
     QCommandLineParser& parser_;
 };
 
@@ -125,10 +130,12 @@ RenderCommand ParseRenderCommand(const QStringList& arguments) {
         return command;
     }
     if (!parser.positionalArguments().isEmpty())
-        return Refused(QStringLiteral("unexpected argument %1").arg(Shown(parser.positionalArguments().constFirst())));
+        return Refused(
+            QStringLiteral("unexpected argument %1").arg(Shown(parser.positionalArguments().constFirst())));
     for (const QCommandLineOption& option : options.All()) {
         qsizetype times = 0;
-        for (const QString& name : option.names()) times += parser.optionNames().count(name);
+        for (const QString& name : option.names())
+            times += parser.optionNames().count(name);
         if (times > 1) return Refused(QStringLiteral("%1 is given more than once").arg(Dashes(option)));
     }
 
@@ -137,11 +144,12 @@ RenderCommand ParseRenderCommand(const QStringList& arguments) {
         return Refused(QStringLiteral("no output file: give -o FILE.wav"));
     job.output = parser.value(options.output);
 
-    const int chosen = parser.isSet(options.tone) + parser.isSet(options.burst) + parser.isSet(options.ctcss) +
-                       parser.isSet(options.dtmf);
+    const int chosen = parser.isSet(options.tone) + parser.isSet(options.burst) +
+                       parser.isSet(options.ctcss) + parser.isSet(options.dtmf);
     if (chosen != 1)
         return Refused(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf")
-                           .arg(chosen == 0 ? QStringLiteral("no tone chosen") : QStringLiteral("more than one tone chosen")));
+                           .arg(chosen == 0 ? QStringLiteral("no tone chosen")
+                                            : QStringLiteral("more than one tone chosen")));
 
     Reader read(parser);
     job.length_ms = read.Integer(options.length, 1, kMaxMs, job.length_ms);

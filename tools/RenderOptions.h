@@ -8,8 +8,8 @@
 #include <optional>
 
 struct RenderCommand {
-    bool help = false;           // --help: print HelpText() and do nothing else
-    QString error;               // non-empty: the problem with the command line, in one line
+    bool help = false;            // --help: print HelpText() and do nothing else
+    QString error;                // non-empty: the problem with the command line, in one line
     std::optional<RenderJob> job; // set when the command line is valid and not --help
 };
 

@@ -27,12 +27,16 @@ extern "C" void RemoveTempAndDie(int sig) {
     std::raise(sig);
 }
 
-QString Quoted(const QString& path) { return u'\'' + path + u'\''; }
-QString SystemError(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+QString Quoted(const QString& path) {
+    return u'\'' + path + u'\'';
+}
+QString SystemError(int err) {
+    return QString::fromLocal8Bit(std::strerror(err));
+}
 
 // The temporary output: removed when it goes out of scope unless it was renamed to its final name.
 class TempFile {
-public:
+  public:
     // Creates "<dir>/.<name>.XXXXXX" with the permissions a new file would have; fd < 0 on failure.
     explicit TempFile(const std::filesystem::path& target) {
         const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
@@ -48,7 +52,8 @@ public:
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
-        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) std::signal(sig, RemoveTempAndDie);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
+            std::signal(sig, RemoveTempAndDie);
     }
     ~TempFile() {
         if (fd >= 0) ::close(fd);
@@ -71,7 +76,7 @@ public:
 };
 
 class SoundFile {
-public:
+  public:
     explicit SoundFile(int fd) {
         SF_INFO info{};
         info.samplerate = kSampleRate;
@@ -83,7 +88,9 @@ public:
         if (file) sf_close(file);
     }
     // False when not all samples were written.
-    bool Write(const audio_sample* samples, sf_count_t count) { return sf_write_short(file, samples, count) == count; }
+    bool Write(const audio_sample* samples, sf_count_t count) {
+        return sf_write_short(file, samples, count) == count;
+    }
     // Writes the header's final sizes and closes; false when that fails.
     bool Close() {
         const int result = sf_close(file);
@@ -109,14 +116,17 @@ QString RenderToWav(const RenderJob& job) {
     if (temp.fd < 0) return QStringLiteral("cannot write %1: %2").arg(Quoted(job.output), SystemError(errno));
     SoundFile sound(temp.fd);
     if (!sound.file)
-        return QStringLiteral("cannot write %1: %2").arg(Quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
+        return QStringLiteral("cannot write %1: %2")
+            .arg(Quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
     const auto write_failed = [&] {
-        return QStringLiteral("cannot write %1: %2").arg(Quoted(job.output), QString::fromUtf8(sf_strerror(sound.file)));
+        return QStringLiteral("cannot write %1: %2")
+            .arg(Quoted(job.output), QString::fromUtf8(sf_strerror(sound.file)));
     };
 
     SignalGenerator generator;
     const SignalGenerator::Allocation allocation = generator.Allocate();
-    if (!allocation.tables || !allocation.tables_bis || !allocation.scratch) return QStringLiteral("out of memory");
+    if (!allocation.tables || !allocation.tables_bis || !allocation.scratch)
+        return QStringLiteral("out of memory");
     const double amplitude = static_cast<double>(LevelToAmplitude(job.level_db));
     generator.left_amplitude = job.left ? amplitude : 0.0;
     generator.right_amplitude = job.right ? amplitude : 0.0;
