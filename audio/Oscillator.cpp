@@ -1,6 +1,10 @@
 #include "audio/Oscillator.h"
 
 #include <cmath>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 std::optional<std::uint32_t> PhaseStep(long double frequency, long double correction) {
     const long double exact = ((frequency * 1073741824.0L) * correction) / static_cast<long double>(kSampleRate);
@@ -58,4 +62,84 @@ void RenderToneStereo(const TSineTable& left, const TSineTable& right, audio_sam
 
 void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples) {
     for (int i = 0; i < samples; ++i) out[i] = static_cast<audio_sample>((a[i] >> 1) + (b[i] >> 1));
+}
+
+void BuildStereoTable(const TSineTable& left, const TSineTable& right, int shift, TStereoTable& stereo) {
+    for (int i = 0; i < kSineTableEntries; ++i) {
+        const audio_sample frame[2] = {static_cast<audio_sample>(left[i] >> shift),
+                                       static_cast<audio_sample>(right[i] >> shift)};
+        std::memcpy(&stereo[i], frame, sizeof frame);
+    }
+}
+
+// The frame loops keep the phase scaled by 4 in 32 bits: the wrap of the 32-bit addition is then the
+// modulo 2^30 of the phase, and the table index (phase >> 15) is the scaled phase >> 17.
+namespace {
+constexpr int kScale = 2;
+constexpr int kIndexShift = 15 + kScale;
+
+// Adds the two 16-bit lanes of x and y separately (modulo 2^16 each, no carry between them).
+inline std::uint32_t AddLanes(std::uint32_t x, std::uint32_t y) {
+    return ((x & 0x7FFF7FFFu) + (y & 0x7FFF7FFFu)) ^ ((x ^ y) & 0x80008000u);
+}
+} // namespace
+
+void RenderStereoFrames(const TStereoTable& table, audio_sample* destination, long double frequency,
+                        long double correction, std::uint32_t& phase, int frames) {
+    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0) << kScale;
+    const std::uint32_t* t = table.data();
+    std::uint32_t p = (phase & kPhaseMask) << kScale;
+    // Four frames a round, each from the round's phase: no chain of additions between the reads.
+    const std::uint32_t s2 = 2 * step, s3 = 3 * step, s4 = 4 * step;
+    int k = 0;
+    for (; k + 4 <= frames; k += 4) {
+        std::memcpy(destination + 2 * k, &t[p >> kIndexShift], sizeof(std::uint32_t));
+        std::memcpy(destination + 2 * k + 2, &t[(p + step) >> kIndexShift], sizeof(std::uint32_t));
+        std::memcpy(destination + 2 * k + 4, &t[(p + s2) >> kIndexShift], sizeof(std::uint32_t));
+        std::memcpy(destination + 2 * k + 6, &t[(p + s3) >> kIndexShift], sizeof(std::uint32_t));
+        p += s4;
+    }
+    for (; k < frames; ++k) {
+        std::memcpy(destination + 2 * k, &t[p >> kIndexShift], sizeof(std::uint32_t));
+        p += step;
+    }
+    phase = p >> kScale;
+}
+
+void RenderDtmfFrames(const TStereoTable& half, const TStereoTable& half_bis, audio_sample* destination,
+                      long double frequency, long double frequency_bis, long double correction,
+                      std::uint32_t& phase, std::uint32_t& phase_bis, int frames) {
+    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0) << kScale;
+    const std::uint32_t step_bis = PhaseStep(frequency_bis, correction).value_or(0) << kScale;
+    const std::uint32_t* a = half.data();
+    const std::uint32_t* b = half_bis.data();
+    std::uint32_t p = (phase & kPhaseMask) << kScale;
+    std::uint32_t q = (phase_bis & kPhaseMask) << kScale;
+    int k = 0;
+#if defined(__SSE2__)
+    // Four frames at a time: their reads are independent, and one 16-bit addition mixes all eight lanes.
+    const std::uint32_t s2 = 2 * step, s3 = 3 * step, s4 = 4 * step;
+    const std::uint32_t b2 = 2 * step_bis, b3 = 3 * step_bis, b4 = 4 * step_bis;
+    for (; k + 4 <= frames; k += 4) {
+        const __m128i x = _mm_setr_epi32(static_cast<int>(a[p >> kIndexShift]),
+                                         static_cast<int>(a[(p + step) >> kIndexShift]),
+                                         static_cast<int>(a[(p + s2) >> kIndexShift]),
+                                         static_cast<int>(a[(p + s3) >> kIndexShift]));
+        const __m128i y = _mm_setr_epi32(static_cast<int>(b[q >> kIndexShift]),
+                                         static_cast<int>(b[(q + step_bis) >> kIndexShift]),
+                                         static_cast<int>(b[(q + b2) >> kIndexShift]),
+                                         static_cast<int>(b[(q + b3) >> kIndexShift]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * k), _mm_add_epi16(x, y));
+        p += s4;
+        q += b4;
+    }
+#endif
+    for (; k < frames; ++k) {
+        const std::uint32_t mixed = AddLanes(a[p >> kIndexShift], b[q >> kIndexShift]);
+        std::memcpy(destination + 2 * k, &mixed, sizeof mixed);
+        p += step;
+        q += step_bis;
+    }
+    phase = p >> kScale;
+    phase_bis = q >> kScale;
 }

@@ -2,6 +2,7 @@
 // The table-lookup oscillator: a 30-bit phase accumulator per tone and channel.
 #include "audio/AudioTypes.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -28,3 +29,22 @@ void RenderToneStereo(const TSineTable& left, const TSineTable& right, audio_sam
 
 // out[i] := (a[i] >> 1) + (b[i] >> 1) for i in 0..samples-1, arithmetic shifts.
 void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples);
+
+// A table of whole frames: entry i holds left[i] and right[i] as a chunk holds a frame (left first),
+// so that a tone whose channels share a phase costs one table read and one store per frame.
+using TStereoTable = std::array<std::uint32_t, kSineTableEntries>;
+
+// entry i := {left[i] >> shift, right[i] >> shift}, arithmetic shifts (1 gives the halves of a DTMF mix).
+void BuildStereoTable(const TSineTable& left, const TSineTable& right, int shift, TStereoTable& stereo);
+
+// Both channels of a single tone whose channels share `phase`, from BuildStereoTable(left, right, 0):
+// exactly what RenderTone produces on each channel.
+void RenderStereoFrames(const TStereoTable& table, audio_sample* destination, long double frequency,
+                        long double correction, std::uint32_t& phase, int frames);
+
+// A DTMF pair mixed straight into `destination`, each tone's channels sharing a phase, from the halved
+// tables BuildStereoTable(left, right, 1) and BuildStereoTable(left_bis, right_bis, 1): exactly what four
+// RenderTone calls and MixDtmf produce.
+void RenderDtmfFrames(const TStereoTable& half, const TStereoTable& half_bis, audio_sample* destination,
+                      long double frequency, long double frequency_bis, long double correction,
+                      std::uint32_t& phase, std::uint32_t& phase_bis, int frames);

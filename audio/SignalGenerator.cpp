@@ -23,6 +23,9 @@ SignalGenerator::Allocation SignalGenerator::Allocate() {
     buffer_dtmf1 = TakeZeroed<TBuffer>();
     buffer_dtmf2 = TakeZeroed<TBuffer>();
     result.scratch = buffer_dtmf1 && buffer_dtmf2;
+    stereo_table = TakeZeroed<TStereoTable>();
+    stereo_half_table = TakeZeroed<TStereoTable>();
+    stereo_half_table_bis = TakeZeroed<TStereoTable>();
     left_sine_table_valid = right_sine_table_valid = false;
     left_sine_table_valid_bis = right_sine_table_valid_bis = false;
     present_left_amplitude = present_right_amplitude = -1.0;
@@ -36,6 +39,9 @@ void SignalGenerator::Release() {
     right_sine_table_bis.reset();
     buffer_dtmf1.reset();
     buffer_dtmf2.reset();
+    stereo_table.reset();
+    stereo_half_table.reset();
+    stereo_half_table_bis.reset();
 }
 
 namespace {
@@ -70,6 +76,17 @@ std::uint32_t SignalGenerator::PrepareOutput(int dtmf_key_index) {
     }
     fl = f_min;
     if (dtmf_pair) fl_bis = f_min_bis;
+    // The tables stay as they are for the whole playback: their frame copies are made once here.
+    if (left_sine_table && right_sine_table) {
+        if (!dtmf_pair && stereo_table) BuildStereoTable(*left_sine_table, *right_sine_table, 0, *stereo_table);
+        if (dtmf_pair && stereo_half_table && stereo_half_table_bis && left_sine_table_bis && right_sine_table_bis) {
+            BuildStereoTable(*left_sine_table, *right_sine_table, 1, *stereo_half_table);
+            // One table read twice stays in cache better than two equal ones.
+            stereo_half_shared = *left_sine_table_bis == *left_sine_table && *right_sine_table_bis == *right_sine_table;
+            if (!stereo_half_shared)
+                BuildStereoTable(*left_sine_table_bis, *right_sine_table_bis, 1, *stereo_half_table_bis);
+        }
+    }
     return ChunkBytes(chunk_ms);
 }
 
@@ -83,7 +100,10 @@ void SignalGenerator::RenderChunk(audio_sample* out, std::uint32_t bytes) {
             std::fill_n(out, samples, audio_sample{0});
             return;
         }
-        if (left_angle == right_angle) {
+        if (left_angle == right_angle && stereo_table) {
+            RenderStereoFrames(*stereo_table, out, fl, CorrectionFactor, left_angle, frames);
+            right_angle = left_angle;
+        } else if (left_angle == right_angle) {
             RenderToneStereo(*left_sine_table, *right_sine_table, out, fl, CorrectionFactor, left_angle, right_angle,
                              frames);
         } else {
@@ -94,6 +114,14 @@ void SignalGenerator::RenderChunk(audio_sample* out, std::uint32_t bytes) {
     }
     if (!have_main || !left_sine_table_bis || !right_sine_table_bis || !buffer_dtmf1 || !buffer_dtmf2) {
         std::fill_n(out, samples, audio_sample{0});
+        return;
+    }
+    if (left_angle == right_angle && left_angle_bis == right_angle_bis && stereo_half_table && stereo_half_table_bis) {
+        // Both tones and both channels in one pass; the scratch buffers are not needed.
+        RenderDtmfFrames(*stereo_half_table, stereo_half_shared ? *stereo_half_table : *stereo_half_table_bis, out, fl,
+                         fl_bis, CorrectionFactor, left_angle, left_angle_bis, frames);
+        right_angle = left_angle;
+        right_angle_bis = left_angle_bis;
         return;
     }
     audio_sample* a = buffer_dtmf1->data();

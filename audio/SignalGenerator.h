@@ -3,6 +3,7 @@
 // frequencies latched at the start of playback and the chunk renderer. The output engine and the
 // command-line renderer both drive this class, so what is written to a file is what is played.
 #include "audio/AudioTypes.h"
+#include "audio/Oscillator.h"
 
 #include <cstdint>
 #include <memory>
@@ -47,4 +48,10 @@ public:
     bool dtmf_pair = false; // latched by PrepareOutput: what RenderChunk renders in this playback
 
     std::unique_ptr<TBuffer> buffer_dtmf1, buffer_dtmf2;
+
+    // Whole-frame copies of the tables in use, made by PrepareOutput so that rendering reads one entry
+    // per frame and tone; without them (allocation failed) the tables are read channel by channel.
+    std::unique_ptr<TStereoTable> stereo_table, stereo_half_table, stereo_half_table_bis;
+    // Both tones of the pair read stereo_half_table (their tables are equal, as they are at one level).
+    bool stereo_half_shared = false;
 };

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -52,6 +53,50 @@ TEST(Oscillator, UnrolledRendererEqualsPlainLoop) {
         PlainRender(t, true, b.data(), f, 1.003L, pb, frames);
         ASSERT_EQ(a, b) << "trial " << trial;
         ASSERT_EQ(pa, pb);
+    }
+}
+
+TEST(Oscillator, FrameTableRenderersEqualPlainLoops) {
+    // Tables at different levels per channel (one of them silent), odd values included at full level.
+    const long double levels[] = {1.0L, 0.50118723362727224L, 0.0L, 0.050118723362727229L};
+    std::mt19937 rng(11);
+    std::uniform_real_distribution<double> freq(-50000, 50000);
+    for (int trial = 0; trial < 60; ++trial) {
+        TSineTable l, r, lb, rb;
+        BuildSineTable(&l, levels[trial % 4]);
+        BuildSineTable(&r, levels[(trial / 4) % 4]);
+        BuildSineTable(&lb, levels[(trial + 1) % 4]);
+        BuildSineTable(&rb, levels[trial % 3]);
+        const long double f = trial == 0 ? 697.0L : freq(rng);
+        const long double f_bis = trial == 0 ? 1209.0L : freq(rng);
+        const long double c = trial % 2 ? 1.0L : 0.95L + (rng() % 101) / 1000.0L;
+        const int frames = 1 + static_cast<int>(rng() % 11025);
+        const std::uint32_t start = rng() & kPhaseMask, start_bis = rng() & kPhaseMask;
+
+        auto stereo = std::make_unique<TStereoTable>();
+        BuildStereoTable(l, r, 0, *stereo);
+        std::vector<audio_sample> got(2 * frames + 2, 77), want(2 * frames + 2, 77);
+        std::uint32_t p = start, pl = start, pr = start;
+        RenderStereoFrames(*stereo, got.data(), f, c, p, frames);
+        PlainRender(l, false, want.data(), f, c, pl, frames);
+        PlainRender(r, true, want.data(), f, c, pr, frames);
+        ASSERT_EQ(got, want) << "single tone, trial " << trial;
+        ASSERT_EQ(p, pl);
+
+        auto half = std::make_unique<TStereoTable>(), half_bis = std::make_unique<TStereoTable>();
+        BuildStereoTable(l, r, 1, *half);
+        BuildStereoTable(lb, rb, 1, *half_bis);
+        std::vector<audio_sample> a(2 * frames), b(2 * frames), mixed(2 * frames + 2, 77);
+        std::uint32_t q = start, q_bis = start_bis, p1 = start, p2 = start, p3 = start_bis, p4 = start_bis;
+        RenderDtmfFrames(*half, *half_bis, got.data(), f, f_bis, c, q, q_bis, frames);
+        PlainRender(l, false, a.data(), f, c, p1, frames);
+        PlainRender(r, true, a.data(), f, c, p2, frames);
+        PlainRender(lb, false, b.data(), f_bis, c, p3, frames);
+        PlainRender(rb, true, b.data(), f_bis, c, p4, frames);
+        MixDtmf(a.data(), b.data(), mixed.data(), 2 * frames);
+        ASSERT_EQ(got, mixed) << "DTMF pair, trial " << trial;
+        ASSERT_EQ(q, p1);
+        ASSERT_EQ(q_bis, p3);
     }
 }
 
@@ -129,4 +174,35 @@ TEST(Oscillator, KindOfToneIsLatchedForThePlayback) {
     std::vector<audio_sample> chunk(22050, 9);
     g.RenderChunk(chunk.data(), bytes);
     for (audio_sample s : chunk) ASSERT_EQ(s, 0);
+}
+
+TEST(Oscillator, DtmfPairWithTablesBuiltAtDifferentLevels) {
+    // The high tone's tables built later at another level (the low tone's were still valid).
+    SignalGenerator g;
+    g.Allocate();
+    g.left_amplitude = 1.0;
+    g.right_amplitude = 0.0;
+    g.f_min = 1000;
+    g.PrepareOutput(0);
+    g.left_amplitude = 0.1;
+    g.right_amplitude = 0.7;
+    g.f_min = 852;
+    g.f_min_bis = 1633;
+    g.ResetPhases();
+    const std::uint32_t bytes = g.PrepareOutput(12);
+    TSineTable l, r, lb, rb;
+    BuildSineTable(&l, 1.0L);
+    BuildSineTable(&r, 0.0L);
+    BuildSineTable(&lb, 0.1L);
+    BuildSineTable(&rb, 0.7L);
+    std::vector<audio_sample> a(44100), b(44100), want(44100), got(44100);
+    std::uint32_t p1 = 0, p2 = 0, p3 = 0, p4 = 0;
+    PlainRender(l, false, a.data(), 852, 1.0L, p1, 22050);
+    PlainRender(r, true, a.data(), 852, 1.0L, p2, 22050);
+    PlainRender(lb, false, b.data(), 1633, 1.0L, p3, 22050);
+    PlainRender(rb, true, b.data(), 1633, 1.0L, p4, 22050);
+    MixDtmf(a.data(), b.data(), want.data(), 44100);
+    g.RenderChunk(got.data(), bytes);
+    g.RenderChunk(got.data() + 22050, bytes);
+    EXPECT_EQ(got, want);
 }

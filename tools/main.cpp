@@ -1,0 +1,26 @@
+// pelmora-render: writes the program's tones into a WAV file.
+#include "tools/RenderOptions.h"
+#include "tools/RenderToWav.h"
+
+#include <QCoreApplication>
+
+#include <cstdio>
+
+namespace {
+int Refuse(const QString& problem) {
+    std::fprintf(stderr, "pelmora-render: %s\n", problem.toLocal8Bit().constData());
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const RenderCommand command = ParseRenderCommand(QCoreApplication::arguments());
+    if (command.help) {
+        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (!command.job) return Refuse(command.error);
+    const QString problem = RenderToWav(*command.job);
+    return problem.isEmpty() ? 0 : Refuse(problem);
+}
