@@ -47,19 +47,6 @@ void RenderTone(const TSineTable& table, Channel channel, audio_sample* destinat
                             [d, t](int k, std::uint32_t index) { d[2 * k] = t[index]; });
 }
 
-void RenderToneStereo(const TSineTable& left, const TSineTable& right, audio_sample* destination,
-                      long double frequency, long double correction, std::uint32_t& left_phase,
-                      std::uint32_t& right_phase, int frames) {
-    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0);
-    const audio_sample* l = left.data();
-    const audio_sample* r = right.data();
-    left_phase = RenderPhases(left_phase & kPhaseMask, step, frames, [destination, l, r](int k, std::uint32_t i) {
-        destination[2 * k] = l[i];
-        destination[2 * k + 1] = r[i];
-    });
-    right_phase = left_phase;
-}
-
 void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples) {
     for (int i = 0; i < samples; ++i) out[i] = static_cast<audio_sample>((a[i] >> 1) + (b[i] >> 1));
 }

@@ -21,12 +21,6 @@ std::optional<std::uint32_t> PhaseStep(long double frequency, long double correc
 void RenderTone(const TSineTable& table, Channel channel, audio_sample* destination, long double frequency,
                 long double correction, std::uint32_t& phase, int first_index, int frames);
 
-// Both channels of a single tone in one pass, for the case where their phases are equal (they always
-// start together at 0 and share a step). Produces exactly what two RenderTone calls produce.
-void RenderToneStereo(const TSineTable& left, const TSineTable& right, audio_sample* destination,
-                      long double frequency, long double correction, std::uint32_t& left_phase,
-                      std::uint32_t& right_phase, int frames);
-
 // out[i] := (a[i] >> 1) + (b[i] >> 1) for i in 0..samples-1, arithmetic shifts.
 void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples);
 

@@ -103,9 +103,6 @@ void SignalGenerator::RenderChunk(audio_sample* out, std::uint32_t bytes) {
         if (left_angle == right_angle && stereo_table) {
             RenderStereoFrames(*stereo_table, out, fl, CorrectionFactor, left_angle, frames);
             right_angle = left_angle;
-        } else if (left_angle == right_angle) {
-            RenderToneStereo(*left_sine_table, *right_sine_table, out, fl, CorrectionFactor, left_angle, right_angle,
-                             frames);
         } else {
             RenderTone(*left_sine_table, Channel::Left, out, fl, CorrectionFactor, left_angle, 0, frames);
             RenderTone(*right_sine_table, Channel::Right, out, fl, CorrectionFactor, right_angle, 0, frames);
