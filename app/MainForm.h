@@ -1,0 +1,230 @@
+#pragma once
+// The main window: every control of the program, its fixed-pixel layout, its keyboard rules and the
+// event handlers that the controls call. Layout lives in MainFormLayout.cpp and GeneratedControls.cpp;
+// window events and the panel switching in MainForm.cpp; the tone handlers elsewhere.
+#include <QMainWindow>
+#include <QPoint>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class SpinEdit;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+  public:
+    explicit TForm1(QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Height of the area below the menu bar that the window is built with.
+    static constexpr int kClientHeight = 300;
+    // What the user may type or paste into the recorder; the program's own appends are not limited.
+    static constexpr int kRecorderMaxLength = 500;
+
+    // Object names of the numbered controls, n from 1.
+    static QString CtcssButtonName(int n); // "ButtonCTCSSn"; the second is spelled "buttonCTCSS2"
+    static QString PresetCheckName(int n); // "CheckBoxDTMFn"
+    static QString PresetEditName(int n);  // "EditDTMFn"
+
+    // ---- Menu --------------------------------------------------------------------------------
+    QMenuBar* MainMenu1 = nullptr;
+    QMenu* File1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QMenu* MenuDTMFSequence = nullptr;
+    QAction* MenuReplaylastDTMF = nullptr;    // Ctrl+R
+    QAction* MenuClearLastSequence = nullptr; // Ctrl+X
+    QAction* MenuPresetDTMF = nullptr;        // Ctrl+S
+    QMenu* menuhelp = nullptr;
+    QAction* menuhelpen = nullptr;
+    QAction* menuhelpfr = nullptr;
+
+    // ---- Client area: a scroll area whose content holds the two panels ------------------------
+    QScrollArea* ClientArea = nullptr;
+    QWidget* ClientContent = nullptr;
+    QFrame* Panel1 = nullptr;
+    QFrame* Panel2 = nullptr;
+
+    // ---- Panel1 ------------------------------------------------------------------------------
+    QLineEdit* edtF1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QPushButton* ButtonTone = nullptr;
+    QFrame* Panel3 = nullptr;
+    QLabel* Label1 = nullptr;
+    QFrame* PanelClavier = nullptr;
+    QLineEdit* EditDTMF = nullptr;
+    QGroupBox* GroupBoxVolume = nullptr;
+    QLabel* Label4 = nullptr;
+    QPushButton* ButtonTone1750 = nullptr;
+    QLabel* LabelDuree = nullptr;
+    SpinEdit* SpinEditDuree = nullptr;
+    QLabel* Label5 = nullptr;
+    QLabel* LabelSpace = nullptr;
+    SpinEdit* SpinEditSpacing = nullptr;
+    QGroupBox* GroupBoxCTCSS = nullptr;
+    QGroupBox* GroupBoxDTMF = nullptr;
+
+    // ---- GroupBoxVolume ----------------------------------------------------------------------
+    QSlider* tkbLeftLevel = nullptr; // position 0 (0 dB) at the top
+    QSlider* tkbRightLevel = nullptr;
+    QLabel* Label3 = nullptr;
+    QLabel* lblLeftLevel = nullptr;
+    QLabel* lblRightLevel = nullptr;
+    QCheckBox* chkLeft = nullptr;
+    QCheckBox* chkRight = nullptr;
+
+    // ---- Keypad on PanelClavier --------------------------------------------------------------
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QPushButton* ButtonA = nullptr;
+    QPushButton* Button4 = nullptr;
+    QPushButton* Button5 = nullptr;
+    QPushButton* Button6 = nullptr;
+    QPushButton* ButtonB = nullptr;
+    QPushButton* Button7 = nullptr;
+    QPushButton* Button8 = nullptr;
+    QPushButton* Button9 = nullptr;
+    QPushButton* ButtonC = nullptr;
+    QPushButton* ButtonE = nullptr; // "*"
+    QPushButton* Button0 = nullptr;
+    QPushButton* ButtonF = nullptr; // "#"
+    QPushButton* ButtonD = nullptr;
+    // KeypadButtons[k] is the button of DTMF key index k (1..16); [0] is unused.
+    std::array<QPushButton*, 17> KeypadButtons{};
+
+    // ---- Numbered controls, 1-based ([0] unused), filled by FormCreate ------------------------
+    std::array<QPushButton*, 51> CtcssButtons{}; // ButtonCTCSS1..50 ("buttonCTCSS2" for 2)
+    std::array<QCheckBox*, 11> PresetChecks{};   // CheckBoxDTMF1..10
+    std::array<QLineEdit*, 11> PresetEdits{};    // EditDTMF1..10
+
+    // ---- GroupBoxDTMF ------------------------------------------------------------------------
+    QPushButton* BitBtnCloseDTMF = nullptr;
+    QFrame* Panel4 = nullptr;
+    QLabel* Label6 = nullptr;
+
+    // ---- Panel2 ------------------------------------------------------------------------------
+    SpinEdit* SpinEditCorrection = nullptr;
+    QLabel* LabelCorrection = nullptr;
+    QPushButton* btnStart = nullptr;
+    QLabel* ImageLedOFF = nullptr;
+    QLabel* ImageLEDON = nullptr;
+    QPushButton* BitBtnStartSequence = nullptr;
+    QPushButton* BitBtnStopSequence = nullptr;
+    QPlainTextEdit* MemoFile = nullptr; // hidden line list of the settings file
+    QPushButton* btnExit = nullptr;
+
+    // ---- Components --------------------------------------------------------------------------
+    QTimer* Timer1 = nullptr; // level check: 1000 ms, off
+
+    // ---- Event handlers ----------------------------------------------------------------------
+    // Virtual so that window tests can observe which handler a key, click or shortcut reaches.
+    // A press made from code calls the handler itself, which works on a disabled button too.
+
+    // Window life.
+    virtual void FormCreate();
+    virtual void FormActivate();
+    virtual void FormCloseQuery(bool& canClose);
+    virtual void FormClose();
+    virtual void FormDestroy();
+
+    // Tone selection and Start.
+    virtual void btnStartClick();
+    virtual void ButtonToneClick();
+    virtual void ButtonTone1750Click();
+    virtual void KeypadClick(int keyIndex); // 1..16, the index of the DTMF key
+    virtual void CtcssClick(int n);         // 1..50
+    virtual void edtF1Change();
+    void Button1Click() { KeypadClick(1); }
+    void Button2Click() { KeypadClick(2); }
+    void Button3Click() { KeypadClick(3); }
+    void ButtonAClick() { KeypadClick(4); }
+    void Button4Click() { KeypadClick(5); }
+    void Button5Click() { KeypadClick(6); }
+    void Button6Click() { KeypadClick(7); }
+    void ButtonBClick() { KeypadClick(8); }
+    void Button7Click() { KeypadClick(9); }
+    void Button8Click() { KeypadClick(10); }
+    void Button9Click() { KeypadClick(11); }
+    void ButtonCClick() { KeypadClick(12); }
+    void ButtonEClick() { KeypadClick(13); }
+    void Button0Click() { KeypadClick(14); }
+    void ButtonFClick() { KeypadClick(15); }
+    void ButtonDClick() { KeypadClick(16); }
+
+    // Levels, channels, correction.
+    virtual void tkbLeftLevelChange();
+    virtual void tkbRightLevelChange();
+    virtual void chkLeftClick(); // both channel boxes
+    virtual void Timer1Timer();
+    virtual void SpinEditCorrectionChange();
+
+    // Tone length and spacing.
+    virtual void MMTimerDureeTimer();
+    virtual void MMTimerSpacingTimer();
+
+    // Recorder, sequence player, presets.
+    virtual void EditDTMFKeyPress(QChar& key); // every character typed into EditDTMF
+    virtual void MenuReplaylastDTMFClick();
+    virtual void MenuClearLastSequenceClick();
+    virtual void MenuPresetDTMFClick();
+    virtual void BitBtnCloseDTMFClick();
+    virtual void BitBtnStartSequenceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                              QPoint pos);
+    virtual void BitBtnStopSequenceClick();
+    virtual void BitBtnStopSequenceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void BitBtnStopSequenceMouseUp(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void CheckBoxDTMFClick(int n); // 1..10
+    virtual void EditDTMFChange(int n);    // 1..10
+
+    // Exit and help.
+    virtual void btnExitClick();
+    virtual void Exit1Click();
+    virtual void menuhelpenClick();
+    virtual void menuhelpfrClick();
+
+    // Steps of FormCreate that belong to the audio and level code.
+    void AllocateAudio();
+    void UpdateLevels();
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // MainFormLayout.cpp: the designed controls, menu, fonts, colours and tab order.
+    void CreateControls();
+    void CreateMenu();
+    void CreatePanel1();
+    void CreateVolumeGroup();
+    void CreateKeypad();
+    void CreateCtcssGroup();
+    void CreatePresetGroup();
+    void CreatePanel2();
+    void SetTabOrder();
+    // MainForm.cpp
+    void ConnectHandlers();
+    void SetClientHeight(int height);
+    bool HandleRecorderKey(QKeyEvent* event);
+    void LimitRecorderInput(const QString& edited);
+    // GeneratedControls.cpp: the steps of FormCreate that build and place controls.
+    void FillCtcssButtons();
+    void LayoutCtcssGrid();
+    void FillPresetTables();
+    void CreateDbScale();
+
+    QString recorder_text_before_edit_;
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The program's pictures: the two LED images, the window icon and the glyph of the stop button.
+#include <QIcon>
+#include <QPixmap>
+
+class QStyle;
+
+// 15 x 15 LED, dark red when unlit, bright red when lit; the corners are transparent.
+QPixmap LedPicture(bool lit);
+// The window icon in every size from 16 to 64 pixels.
+QIcon AppIcon();
+// An abort glyph from the style, or the nearest one it has.
+QIcon AbortIcon(QStyle* style);

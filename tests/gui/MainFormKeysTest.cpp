@@ -1,0 +1,351 @@
+// Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
+// test logs its handler calls instead of acting on them (except the panel switching, which is real).
+#include "app/MainForm.h"
+#include "app/SpinEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+class LoggedForm : public TForm1 {
+  public:
+    QStringList calls;
+
+    void btnStartClick() override { calls << "btnStartClick"; }
+    void KeypadClick(int keyIndex) override { calls << QStringLiteral("KeypadClick(%1)").arg(keyIndex); }
+    void CtcssClick(int n) override { calls << QStringLiteral("CtcssClick(%1)").arg(n); }
+    void ButtonToneClick() override { calls << "ButtonToneClick"; }
+    void ButtonTone1750Click() override { calls << "ButtonTone1750Click"; }
+    void edtF1Change() override { calls << "edtF1Change"; }
+    void tkbLeftLevelChange() override { calls << "tkbLeftLevelChange"; }
+    void tkbRightLevelChange() override { calls << "tkbRightLevelChange"; }
+    void chkLeftClick() override { calls << "chkLeftClick"; }
+    void SpinEditCorrectionChange() override { calls << "SpinEditCorrectionChange"; }
+    void EditDTMFKeyPress(QChar& key) override {
+        calls << QStringLiteral("EditDTMFKeyPress(%1)").arg(key.unicode());
+        key = QChar();
+    }
+    void MenuReplaylastDTMFClick() override { calls << "MenuReplaylastDTMFClick"; }
+    void MenuClearLastSequenceClick() override { calls << "MenuClearLastSequenceClick"; }
+    void MenuPresetDTMFClick() override {
+        calls << "MenuPresetDTMFClick";
+        TForm1::MenuPresetDTMFClick();
+    }
+    void BitBtnCloseDTMFClick() override {
+        calls << "BitBtnCloseDTMFClick";
+        TForm1::BitBtnCloseDTMFClick();
+    }
+    void BitBtnStopSequenceClick() override { calls << "BitBtnStopSequenceClick"; }
+    void BitBtnStopSequenceMouseDown(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
+        calls << QStringLiteral("BitBtnStopSequenceMouseDown(%1)").arg(int(b));
+    }
+    void BitBtnStopSequenceMouseUp(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
+        calls << QStringLiteral("BitBtnStopSequenceMouseUp(%1)").arg(int(b));
+    }
+    void CheckBoxDTMFClick(int n) override { calls << QStringLiteral("CheckBoxDTMFClick(%1)").arg(n); }
+    void EditDTMFChange(int n) override { calls << QStringLiteral("EditDTMFChange(%1)").arg(n); }
+    void btnExitClick() override { calls << "btnExitClick"; }
+    void FormCloseQuery(bool& canClose) override {
+        calls << "FormCloseQuery";
+        canClose = true;
+    }
+    void FormClose() override { calls << "FormClose"; }
+};
+
+QString Char(char16_t c) {
+    return QStringLiteral("EditDTMFKeyPress(%1)").arg(int(c));
+}
+} // namespace
+
+class MainFormKeysTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void initialFocusIsStart();
+    void enterPressesStartOrTheFocusedButton_data();
+    void enterPressesStartOrTheFocusedButton();
+    void enterFallsToSequenceWhenStartCannotTakeFocus();
+    void escapeClosesPresetsOnlyWhileShown();
+    void menuShortcutsWorkInsideEdits_data();
+    void menuShortcutsWorkInsideEdits();
+    void altKeysPressTheirButtons();
+    void recorderTurnsTypedCharactersIntoKeyPresses();
+    void recorderTakesPastedTextAsItIs();
+    void changesFromCodeRaiseHandlers_data();
+    void changesFromCodeRaiseHandlers();
+    void clicksReachTheirHandlers();
+    void sequenceButtonsSeeEveryMouseButton();
+    void closingRunsQueryThenClose();
+
+  private:
+    LoggedForm* form_ = nullptr;
+};
+
+void MainFormKeysTest::init() {
+    form_ = new LoggedForm;
+    form_->BitBtnCloseDTMFClick(); // the CTCSS grid shows, as after the first activation
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    form_->calls.clear();
+}
+
+void MainFormKeysTest::cleanup() {
+    delete form_;
+    form_ = nullptr;
+}
+
+void MainFormKeysTest::initialFocusIsStart() {
+    QCOMPARE(QApplication::focusWidget(), form_->btnStart);
+}
+
+void MainFormKeysTest::enterPressesStartOrTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("in the frequency box") << "edtF1" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("keypad Enter in a spin edit")
+        << "SpinEditDuree" << int(Qt::Key_Enter) << QStringList{"btnStartClick"};
+    QTest::newRow("in the recorder") << "EditDTMF" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a level bar") << "tkbLeftLevel" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a check box") << "chkLeft" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on Start") << "btnStart" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a keypad button") << "Button5" << int(Qt::Key_Return) << QStringList{"KeypadClick(6)"};
+    QTest::newRow("on a CTCSS button")
+        << "buttonCTCSS2" << int(Qt::Key_Return) << QStringList{"CtcssClick(2)"};
+    QTest::newRow("on TONE") << "ButtonTone" << int(Qt::Key_Enter) << QStringList{"ButtonToneClick"};
+    QTest::newRow("on Exit") << "btnExit" << int(Qt::Key_Return) << QStringList{"btnExitClick"};
+}
+
+void MainFormKeysTest::enterPressesStartOrTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QStringList, expected);
+    auto* target = form_->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(form_->calls, expected);
+}
+
+void MainFormKeysTest::enterFallsToSequenceWhenStartCannotTakeFocus() {
+    form_->edtF1->setFocus();
+    QTRY_VERIFY(form_->edtF1->hasFocus());
+    form_->btnStart->setEnabled(false);
+    QTest::keyClick(form_->edtF1, Qt::Key_Return);
+    form_->BitBtnStartSequence->setEnabled(false);
+    QTest::keyClick(form_->edtF1, Qt::Key_Return);
+    QCOMPARE(form_->calls, QStringList{"MenuReplaylastDTMFClick"});
+}
+
+void MainFormKeysTest::escapeClosesPresetsOnlyWhileShown() {
+    form_->edtF1->setFocus();
+    QTRY_VERIFY(form_->edtF1->hasFocus());
+    QTest::keyClick(form_->edtF1, Qt::Key_Escape);
+    QVERIFY(form_->GroupBoxCTCSS->isVisible());
+    QCOMPARE(form_->calls, QStringList{});
+
+    form_->MenuPresetDTMFClick();
+    QVERIFY(form_->GroupBoxDTMF->isVisible());
+    QVERIFY(!form_->GroupBoxCTCSS->isVisible());
+    form_->PresetEdits[3]->setFocus();
+    QTRY_VERIFY(form_->PresetEdits[3]->hasFocus());
+    QTest::keyClick(form_->PresetEdits[3], Qt::Key_Escape);
+    QVERIFY(!form_->GroupBoxDTMF->isVisible());
+    QVERIFY(form_->GroupBoxCTCSS->isVisible());
+    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "BitBtnCloseDTMFClick"}));
+}
+
+void MainFormKeysTest::menuShortcutsWorkInsideEdits_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    const QStringList edits = {"edtF1", "EditDTMF", "SpinEditCorrection", "EditDTMF1"};
+    for (const QString& edit : edits) {
+        QTest::addRow("Ctrl+X in %s", qPrintable(edit))
+            << edit << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+        QTest::addRow("Ctrl+R in %s", qPrintable(edit))
+            << edit << int(Qt::Key_R) << "MenuReplaylastDTMFClick";
+        QTest::addRow("Ctrl+S in %s", qPrintable(edit)) << edit << int(Qt::Key_S) << "MenuPresetDTMFClick";
+    }
+    QTest::addRow("Ctrl+X on a button") << "Button1" << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+}
+
+void MainFormKeysTest::menuShortcutsWorkInsideEdits() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    if (focus == QLatin1String("EditDTMF1")) form_->MenuPresetDTMFClick();
+    form_->calls.clear();
+    auto* target = form_->findChild<QWidget*>(focus);
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+        edit->setText(QStringLiteral("1234"));
+        edit->selectAll();
+    }
+    form_->calls.clear();
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(form_->calls, QStringList{expected});
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        QCOMPARE(edit->text(), QStringLiteral("1234")); // no cut
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clip"));
+}
+
+void MainFormKeysTest::altKeysPressTheirButtons() {
+    form_->edtF1->setFocus();
+    QTRY_VERIFY(form_->edtF1->hasFocus());
+    QTest::keyClick(form_->edtF1, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(form_->calls, QStringList{"btnStartClick"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    QTRY_COMPARE(form_->calls, (QStringList{"btnStartClick", "btnExitClick"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form_->File1->isVisible());
+    form_->File1->close();
+}
+
+void MainFormKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
+    QLineEdit* recorder = form_->EditDTMF;
+    recorder->setFocus();
+    QTRY_VERIFY(recorder->hasFocus());
+    QTest::keyClicks(recorder, QStringLiteral("1a#x"));
+    QTest::keyClick(recorder, Qt::Key_Backspace);
+    QTest::keyClick(recorder, Qt::Key_C, Qt::ControlModifier); // no copy: its character goes to the handler
+    QCOMPARE(form_->calls,
+             (QStringList{Char(u'1'), Char(u'a'), Char(u'#'), Char(u'x'), Char(u'\b'), Char(3)}));
+    QCOMPARE(recorder->text(), QString());
+    // Caret keys still move the caret and insert nothing.
+    recorder->setText(QStringLiteral("12"));
+    form_->calls.clear();
+    QTest::keyClick(recorder, Qt::Key_Home);
+    QCOMPARE(recorder->cursorPosition(), 0);
+    QCOMPARE(form_->calls, QStringList{});
+}
+
+void MainFormKeysTest::recorderTakesPastedTextAsItIs() {
+    QLineEdit* recorder = form_->EditDTMF;
+    QApplication::clipboard()->setText(QStringLiteral("12-34 ab"));
+    recorder->paste();
+    QCOMPARE(recorder->text(), QStringLiteral("12-34 ab"));
+    QCOMPARE(form_->calls, QStringList{});
+
+    // The user may fill it up to 500 characters; the program's own text is not limited.
+    recorder->setText(QString(490, u'1'));
+    QApplication::clipboard()->setText(QString(30, u'2'));
+    recorder->end(false);
+    recorder->paste();
+    QCOMPARE(recorder->text(), QString(490, u'1') + QString(10, u'2'));
+    recorder->setText(QString(600, u'3'));
+    QCOMPARE(recorder->text().size(), 600);
+    recorder->end(false);
+    recorder->paste();
+    QCOMPARE(recorder->text().size(), 600);
+}
+
+void MainFormKeysTest::changesFromCodeRaiseHandlers_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("untick left channel") << 0 << QStringList{"chkLeftClick"};
+    QTest::newRow("untick right channel") << 1 << QStringList{"chkLeftClick"};
+    QTest::newRow("tick an already ticked box") << 2 << QStringList{};
+    QTest::newRow("move left bar") << 3 << QStringList{"tkbLeftLevelChange"};
+    QTest::newRow("right bar to its own position") << 4 << QStringList{};
+    QTest::newRow("right bar beyond range is clamped first") << 5 << QStringList{"tkbRightLevelChange"};
+    QTest::newRow("frequency text") << 6 << QStringList{"edtF1Change"};
+    QTest::newRow("same frequency text") << 7 << QStringList{};
+    QTest::newRow("correction value") << 8 << QStringList{"SpinEditCorrectionChange"};
+    QTest::newRow("tick preset 3") << 9 << QStringList{"CheckBoxDTMFClick(3)"};
+    QTest::newRow("preset 4 text") << 10 << QStringList{"EditDTMFChange(4)"};
+    QTest::newRow("tone length has no handler") << 11 << QStringList{};
+}
+
+void MainFormKeysTest::changesFromCodeRaiseHandlers() {
+    QFETCH(int, change);
+    QFETCH(QStringList, expected);
+    switch (change) {
+    case 0:
+        form_->chkLeft->setChecked(false);
+        break;
+    case 1:
+        form_->chkRight->setChecked(false);
+        break;
+    case 2:
+        form_->chkLeft->setChecked(true);
+        break;
+    case 3:
+        form_->tkbLeftLevel->setValue(10);
+        break;
+    case 4:
+        form_->tkbRightLevel->setValue(6);
+        break;
+    case 5:
+        form_->tkbRightLevel->setValue(99);
+        QCOMPARE(form_->tkbRightLevel->value(), 26);
+        break;
+    case 6:
+        form_->edtF1->setText(QStringLiteral("12a"));
+        break;
+    case 7:
+        form_->edtF1->setText(QStringLiteral("1000"));
+        break;
+    case 8:
+        form_->SpinEditCorrection->setValue(7);
+        break;
+    case 9:
+        form_->PresetChecks[3]->setChecked(true);
+        break;
+    case 10:
+        form_->PresetEdits[4]->setText(QStringLiteral("12"));
+        break;
+    case 11:
+        form_->SpinEditDuree->setValue(900);
+        break;
+    }
+    QCOMPARE(form_->calls, expected);
+}
+
+void MainFormKeysTest::clicksReachTheirHandlers() {
+    QTest::mouseClick(form_->CtcssButtons[50], Qt::LeftButton);
+    QTest::mouseClick(form_->ButtonE, Qt::LeftButton);
+    QTest::mouseClick(form_->ButtonTone1750, Qt::LeftButton);
+    QTest::mouseClick(form_->btnStart, Qt::LeftButton);
+    QCOMPARE(form_->calls,
+             (QStringList{"CtcssClick(50)", "KeypadClick(13)", "ButtonTone1750Click", "btnStartClick"}));
+}
+
+void MainFormKeysTest::sequenceButtonsSeeEveryMouseButton() {
+    // A right button on Sequence opens the presets and plays nothing; the left one plays.
+    QTest::mouseClick(form_->BitBtnStartSequence, Qt::RightButton);
+    QVERIFY(form_->GroupBoxDTMF->isVisible());
+    QTest::mouseClick(form_->BitBtnStartSequence, Qt::LeftButton);
+    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "MenuReplaylastDTMFClick"}));
+
+    form_->calls.clear();
+    form_->BitBtnStartSequence->hide();
+    form_->BitBtnStopSequence->setEnabled(true);
+    form_->BitBtnStopSequence->show();
+    QTest::mousePress(form_->BitBtnStopSequence, Qt::MiddleButton);
+    QTest::mouseRelease(form_->BitBtnStopSequence, Qt::MiddleButton);
+    QTest::mouseClick(form_->BitBtnStopSequence, Qt::LeftButton);
+    QCOMPARE(form_->calls, (QStringList{"BitBtnStopSequenceMouseDown(4)", "BitBtnStopSequenceMouseUp(4)",
+                                        "BitBtnStopSequenceMouseDown(1)", "BitBtnStopSequenceMouseUp(1)",
+                                        "BitBtnStopSequenceClick"}));
+}
+
+void MainFormKeysTest::closingRunsQueryThenClose() {
+    form_->Exit1->trigger();
+    QCOMPARE(form_->calls, (QStringList{"FormCloseQuery", "FormClose"}));
+    QVERIFY(!form_->isVisible());
+}
+
+QTEST_MAIN(MainFormKeysTest)
+#include "MainFormKeysTest.moc"
