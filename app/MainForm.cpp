@@ -2,9 +2,10 @@
 // to its handler, and the handlers that only switch panels or close the window.
 #include "app/MainForm.h"
 
-#include "app/AppVersion.h"
+#include "settings/AppVersion.h"
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
+#include "timer/MMTimer.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -44,12 +45,15 @@ bool IsPlainKey(const QKeyEvent* event) {
 }
 } // namespace
 
-TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
+TForm1::TForm1(const FormServices& services, QWidget* parent)
+    : QMainWindow(parent), messages(services.messages), engine(services.device, *this),
+      SettingsDir(QCoreApplication::applicationDirPath()) {
     // Sizeable, minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(AppIcon());
     CreateControls();
+    CreateTimers(services.timers);
     move(kDesignedLeft, kDesignedTop);
     resize(kDesignedWidth, height());
     ConnectHandlers();
@@ -72,6 +76,19 @@ void TForm1::FormCreate() {
     AllocateAudio();
     SetClientHeight(kClientHeight);
     UpdateLevels();
+}
+
+void TForm1::CreateTimers(TimerService& timers) {
+    MMTimerDuree = new TMMTimer(this, timers);
+    MMTimerDuree->setObjectName(QStringLiteral("MMTimerDuree"));
+    MMTimerDuree->SetTimerMode(TIME_ONESHOT);
+    MMTimerDuree->SetInterval(10);
+    MMTimerDuree->SetOnTimer([this](TMMTimer*) { MMTimerDureeTimer(); });
+    MMTimerSpacing = new TMMTimer(this, timers);
+    MMTimerSpacing->setObjectName(QStringLiteral("MMTimerSpacing"));
+    MMTimerSpacing->SetTimerMode(TIME_ONESHOT);
+    MMTimerSpacing->SetInterval(100);
+    MMTimerSpacing->SetOnTimer([this](TMMTimer*) { MMTimerSpacingTimer(); });
 }
 
 void TForm1::SetClientHeight(int height) {
@@ -245,20 +262,6 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 // ---- Handlers that switch panels, close the window or open help --------------------------------
-
-void TForm1::MenuPresetDTMFClick() {
-    GroupBoxDTMF->show();
-    GroupBoxCTCSS->hide();
-}
-
-void TForm1::BitBtnCloseDTMFClick() {
-    GroupBoxCTCSS->show();
-    GroupBoxDTMF->hide();
-}
-
-void TForm1::BitBtnStartSequenceMouseDown(Qt::MouseButton button, Qt::KeyboardModifiers, QPoint) {
-    if (button == Qt::RightButton) MenuPresetDTMFClick();
-}
 
 void TForm1::btnExitClick() {
     close();

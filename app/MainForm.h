@@ -2,8 +2,15 @@
 // The main window: every control of the program, its fixed-pixel layout, its keyboard rules and the
 // event handlers that the controls call. Layout lives in MainFormLayout.cpp and GeneratedControls.cpp;
 // window events and the panel switching in MainForm.cpp; the tone handlers elsewhere.
+#include "audio/WaveEngine.h"
+#include "audio/WaveEngineHost.h"
+#include "control/ToneCatalogue.h"
+#include "settings/LineList.h"
+#include "settings/SettingsReader.h"
+
 #include <QMainWindow>
 #include <QPoint>
+#include <QString>
 
 #include <array>
 
@@ -21,11 +28,22 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class SpinEdit;
+class TMMTimer;
+class TimerService;
+class UserMessages;
+class WaveOutDevice;
 
-class TForm1 : public QMainWindow {
+// What the window works with: the sound device, the millisecond timers and the message boxes.
+struct FormServices {
+    WaveOutDevice& device;
+    TimerService& timers;
+    UserMessages& messages;
+};
+
+class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget {
     Q_OBJECT
   public:
-    explicit TForm1(QWidget* parent = nullptr);
+    explicit TForm1(const FormServices& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Height of the area below the menu bar that the window is built with.
@@ -127,6 +145,25 @@ class TForm1 : public QMainWindow {
 
     // ---- Components --------------------------------------------------------------------------
     QTimer* Timer1 = nullptr; // level check: 1000 ms, off
+    TMMTimer* MMTimerDuree = nullptr;   // tone length, one-shot
+    TMMTimer* MMTimerSpacing = nullptr; // spacing after a timed tone, one-shot
+
+    // ---- Tone state --------------------------------------------------------------------------
+    UserMessages& messages;
+    WaveEngine engine;
+    int TypeTone = 0;     // 0 free tone, 1..50 CTCSS index, 1750 the burst
+    int DtmfKeyIndex = 0; // 0 none, 1..16 a DTMF key (wins over TypeTone)
+    static constexpr int kPresetCount = 10;
+    int SelectedPreset = 0; // 0 none, 1..10
+    QString SequenceText;   // keys of the running sequence not yet handed over
+    QChar SequenceKey;
+
+    // ---- Settings ----------------------------------------------------------------------------
+    bool IniExists = false;       // the settings file existed at start-up
+    bool SettingsApplied = false; // the first activation has read it
+    QString SettingsDir;          // where the settings file lives: the program's directory
+    void LoadSettings();
+    void SaveSettings();
 
     // ---- Event handlers ----------------------------------------------------------------------
     // Virtual so that window tests can observe which handler a key, click or shortcut reaches.
@@ -197,6 +234,40 @@ class TForm1 : public QMainWindow {
     // Steps of FormCreate that belong to the audio and level code.
     void AllocateAudio();
     void UpdateLevels();
+    void RestartIfRunning();
+    void SelectPreset(int n);
+    void FilterPreset(int n);
+
+    // WaveEngineHost
+    std::optional<ResolvedTone> ResolveTone() override;
+    int SelectedDtmfKey() const override;
+    void RecordKey(int key_index) override;
+    void PlaybackOpening() override;
+    void PlaybackOpened() override;
+    void PlaybackClosed() override;
+    void ShowWarning(const QString& text) override;
+    void ShowPlainMessage(const QString& text) override;
+    void WaitForEvents() override;
+
+    // SettingsTarget: each value goes through its control, so the control's own handler runs.
+    void SetWindowLeft(int left) override;
+    void SetWindowTop(int top) override;
+    void SetWindowHeight(int height) override;
+    void SetWindowWidth(int width) override;
+    void SetFreeToneText(const QString& text) override;
+    void SetToneLength(int ms) override;
+    void SetSpacing(int ms) override;
+    void UntickLeft() override;
+    void UntickRight() override;
+    void SetLeftLevel(int position) override;
+    void SetRightLevel(int position) override;
+    void SetCorrection(int per_mille) override;
+    void SetSelectedPresetNone() override;
+    void TickPreset(int n) override;
+    void SetPresetText(int n, const QString& text) override;
+
+    // True once the window is closing: a running sequence ends, nothing new starts.
+    bool Closing() const { return closing_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -217,6 +288,7 @@ class TForm1 : public QMainWindow {
     void SetTabOrder();
     // MainForm.cpp
     void ConnectHandlers();
+    void CreateTimers(TimerService& timers);
     void SetClientHeight(int height);
     bool HandleRecorderKey(QKeyEvent* event);
     void LimitRecorderInput(const QString& edited);
@@ -226,5 +298,10 @@ class TForm1 : public QMainWindow {
     void FillPresetTables();
     void CreateDbScale();
 
+    bool ReadyForNextKey() const;
+    void KeepOnScreen();
+
     QString recorder_text_before_edit_;
+    bool closing_ = false;
+    LineEncoding settings_encoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };

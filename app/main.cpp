@@ -1,18 +1,28 @@
 #include "app/MainForm.h"
 #include "app/Pictures.h"
+#include "app/Startup.h"
+#include "app/UserMessages.h"
+#include "audio/device/RtAudioWaveOut.h"
+#include "timer/TimerService.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    const bool ini_exists = RunStartupStep();
     // The application's name, not a display name: Qt would append a display name to the caption.
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setDesktopFileName(QStringLiteral("pelmora"));
     // The window is laid out in fixed pixels; Fusion draws the small controls as designed everywhere.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setWindowIcon(AppIcon());
-    TForm1 form;
+
+    RtAudioWaveOut device;
+    DialogMessages messages;
+    TForm1 form(FormServices{device, DefaultTimerService(), messages});
+    messages.SetParent(&form);
+    form.IniExists = ini_exists;
     form.show();
     return QApplication::exec();
 }

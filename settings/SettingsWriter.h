@@ -1,11 +1,11 @@
 #pragma once
+#include "settings/AppVersion.h"
 // The lines of a settings file, from the window's state.
 #include <QString>
 #include <QStringList>
 
 #include <array>
 
-inline constexpr char AppVersion[] = "1.1.2";
 
 // The window's state as the writer stores it. The window fills it from its controls.
 struct SettingsSnapshot {

@@ -1,5 +1,6 @@
 // Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
 // test logs its handler calls instead of acting on them (except the panel switching, which is real).
+#include "FormFixture.h"
 #include "app/MainForm.h"
 #include "app/SpinEdit.h"
 
@@ -16,6 +17,7 @@
 namespace {
 class LoggedForm : public TForm1 {
   public:
+    explicit LoggedForm(FakeServices& fakes) : TForm1(fakes.services()) {}
     QStringList calls;
 
     void btnStartClick() override { calls << "btnStartClick"; }
@@ -86,11 +88,12 @@ class MainFormKeysTest : public QObject {
     void closingRunsQueryThenClose();
 
   private:
+    FakeServices fakes_;
     LoggedForm* form_ = nullptr;
 };
 
 void MainFormKeysTest::init() {
-    form_ = new LoggedForm;
+    form_ = new LoggedForm(fakes_);
     form_->BitBtnCloseDTMFClick(); // the CTCSS grid shows, as after the first activation
     form_->show();
     form_->activateWindow();

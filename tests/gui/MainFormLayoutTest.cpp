@@ -1,5 +1,6 @@
 // The main window as built: places, sizes, texts, fonts, the generated grid and scale, the client
 // area, the tab order, the pictures and the names that screen readers announce.
+#include "FormFixture.h"
 #include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
@@ -63,11 +64,12 @@ class MainFormLayoutTest : public QObject {
     void ledPictures();
 
   private:
+    FakeServices fakes_;
     TForm1* form_ = nullptr;
 };
 
 void MainFormLayoutTest::init() {
-    form_ = new TForm1;
+    form_ = new TForm1(fakes_.services());
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
 }
@@ -104,7 +106,9 @@ void MainFormLayoutTest::controls_data() {
     row("tkbLeftLevel", "GroupBoxVolume", {8, 16, 33, 161}, "");
     row("tkbRightLevel", "GroupBoxVolume", {56, 16, 33, 161}, "");
     row("Label3", "GroupBoxVolume", {2, 176, 93, 25}, " dB ");
-    row("lblLeftLevel", "GroupBoxVolume", {15, 176, 18, 16}, "-20");
+    // The designed "-20" is replaced by the first reading of the levels at creation.
+    row("lblLeftLevel", "GroupBoxVolume", {15, 176, 18, 16}, "-6");
+    row("lblRightLevel", "GroupBoxVolume", {64, 176, 18, 16}, "-6");
     row("chkLeft", "GroupBoxVolume", {8, 200, 25, 17}, "L");
     row("chkRight", "GroupBoxVolume", {56, 200, 27, 17}, "R");
     row("Button1", "PanelClavier", {16, 16, 25, 25}, "1");
