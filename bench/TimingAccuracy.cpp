@@ -1,0 +1,116 @@
+// How long timed tones and their spacings really last on the sound card: the window plays DTMF
+// sequences through the real device into a private PulseAudio null sink, the sink's monitor is
+// recorded, and every tone's on and off instants are found in the capture to the sample.
+// Prints, per set length and spacing, median / p95 / max of (played − set) in milliseconds.
+#include "../tests/e2e/device/DeviceTestSupport.h"
+#include "../tests/gui/FormFixture.h"
+#include "app/MainForm.h"
+#include "app/SpinEdit.h"
+#include "audio/device/RtAudioWaveOut.h"
+#include "timer/MMTimer.h"
+#include "timer/TimerService.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+struct Segment {
+    std::size_t on, off; // frames: first frame of the tone, first silent frame after it
+};
+
+// Tones are runs of frames separated by at least `min_silence` frames where both channels are 0.
+// A tone's frame 0 is 0 on both channels, so its start is one frame before the first nonzero one.
+std::vector<Segment> FindTones(const std::vector<std::int16_t>& s, std::size_t min_silence = 20) {
+    std::vector<Segment> tones;
+    const std::size_t frames = s.size() / 2;
+    std::size_t k = 0;
+    while (k < frames) {
+        while (k < frames && s[2 * k] == 0 && s[2 * k + 1] == 0) ++k;
+        if (k >= frames) break;
+        const std::size_t on = k - (k > 0 ? 1 : 0);
+        std::size_t last = k, zeros = 0;
+        while (k < frames && zeros < min_silence) {
+            if (s[2 * k] == 0 && s[2 * k + 1] == 0) {
+                ++zeros;
+            } else {
+                zeros = 0;
+                last = k;
+            }
+            ++k;
+        }
+        tones.push_back({on, last + 1});
+    }
+    return tones;
+}
+
+struct Stats {
+    double median, p95, max;
+};
+
+Stats Summarise(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
+    double worst = 0;
+    for (double x : v) worst = std::max(worst, std::abs(x));
+    return {at(0.5), at(0.95), worst};
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int keys = argc > 1 ? std::atoi(argv[1]) : 21;
+    if (!SoundServerReachable()) {
+        std::fprintf(stderr, "no sound server at PULSE_SERVER (source scripts/sound-server)\n");
+        return 1;
+    }
+    struct Run {
+        int length, spacing;
+    };
+    const Run runs[] = {{40, 0}, {100, 50}, {500, 100}, {2000, 1000}};
+    std::printf("%-10s %-11s %5s | %-26s | %-26s\n", "length ms", "spacing ms", "tones", "length error med/p95/max ms",
+                "gap error med/p95/max ms");
+    for (const Run& run : runs) {
+        QTemporaryDir dir;
+        RecordingMessages messages;
+        RtAudioWaveOut device;
+        TForm1 form(FormServices{device, DefaultTimerService(), messages});
+        form.SettingsDir = dir.path();
+        form.SpinEditDuree->setValue(run.length);
+        form.SpinEditSpacing->setValue(run.spacing);
+        MonitorCapture capture(dir.filePath("capture.wav"));
+        if (!capture.Start()) {
+            std::fprintf(stderr, "capture did not start\n");
+            return 1;
+        }
+        form.EditDTMF->setText(QString(keys, QChar('5')));
+        form.MenuReplaylastDTMFClick();
+        WaitUntil([&] {
+            return form.engine.closed && !form.MMTimerDuree->Enabled() && !form.MMTimerSpacing->Enabled();
+        }, std::chrono::seconds(120));
+        ServeEventsFor(std::chrono::milliseconds(400));
+        capture.Stop();
+        if (!messages.shown.isEmpty()) std::fprintf(stderr, "messages: %s\n", qPrintable(messages.shown.join("; ")));
+
+        const std::vector<Segment> tones = FindTones(capture.Samples());
+        std::vector<double> lengths, gaps;
+        for (std::size_t i = 0; i < tones.size(); ++i) {
+            lengths.push_back((tones[i].off - tones[i].on) * 1000.0 / 44100.0 - run.length);
+            if (i + 1 < tones.size()) gaps.push_back((tones[i + 1].on - tones[i].off) * 1000.0 / 44100.0 - run.spacing);
+        }
+        if (tones.size() < 2) {
+            std::fprintf(stderr, "found %zu tones\n", tones.size());
+            return 1;
+        }
+        const Stats l = Summarise(lengths), g = Summarise(gaps);
+        std::printf("%-10d %-11d %5zu | %+7.2f %+7.2f %7.2f    | %+7.2f %+7.2f %7.2f\n", run.length, run.spacing,
+                    tones.size(), l.median, l.p95, l.max, g.median, g.p95, g.max);
+        std::fflush(stdout);
+    }
+    return 0;
+}
