@@ -3,13 +3,12 @@
 #include "audio/device/RtAudioWaveOut.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <filesystem>
 
 using namespace std::chrono_literals;
 
@@ -66,7 +65,7 @@ TEST(RtAudioWaveOut, ResetReturnsQueuedHeadersAndCloseComesLast) {
     ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
     ASSERT_TRUE(WaitUntil([&] { return client.Count("open") == 1; }));
     player.Start();
-    ServeEventsFor(100ms); // the first chunk is now part played
+    ServeEventsFor(50ms); // the stream has taken the first chunk in part, maybe whole
     device.reset();
     device.close();
     ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
@@ -93,10 +92,10 @@ TEST(RtAudioWaveOut, OpenRefusals) {
     const std::pair<WaveFormat, std::uint32_t> formats[] = {
         {with([](WaveFormat& f) { f.format_tag = 3; }), kWaveErrorBadFormat},
         {with([](WaveFormat& f) { f.bits_per_sample = 8; }), kWaveErrorBadFormat},
-        {with([](WaveFormat& f) { f.channels = 6, f.block_align = 12, f.avg_bytes_per_sec = 529200; }),
+        {with([](WaveFormat& f) { f.channels = 6; f.block_align = 12; f.avg_bytes_per_sec = 529200; }),
          kWaveErrorBadFormat},
         {with([](WaveFormat& f) { f.block_align = 2; }), kWaveErrorBadFormat},
-        {with([](WaveFormat& f) { f.samples_per_sec = 12345, f.avg_bytes_per_sec = 49380; }), kWaveErrorBadFormat},
+        {with([](WaveFormat& f) { f.samples_per_sec = 12345; f.avg_bytes_per_sec = 49380; }), kWaveErrorBadFormat},
     };
     RecordingClient client;
     RtAudioWaveOut device;
@@ -115,6 +114,7 @@ TEST(RtAudioWaveOut, OpenRefusals) {
 
 // With no server and no card there is no output device at all.
 TEST(RtAudioWaveOut, NoServerMeansNoDriver) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
     QTemporaryDir dir;
     ScopedEnv server("PULSE_SERVER", "unix:" + dir.filePath("pulse/native").toStdString());
     RtAudioWaveOut device;
