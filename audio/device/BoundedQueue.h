@@ -14,6 +14,7 @@ public:
     std::size_t capacity() const { return slots_.size(); }
     bool empty() const { return count_ == 0; }
     T& front() { return slots_[head_]; }
+    T& back() { return slots_[(head_ + count_ - 1) % slots_.size()]; }
 
     // False when full (the value is not stored).
     bool push(const T& value) {
@@ -28,6 +29,10 @@ public:
         head_ = (head_ + 1) % slots_.size();
         --count_;
         return true;
+    }
+    // Withdraws the newest entry.
+    void drop_back() {
+        if (count_ > 0) --count_;
     }
     void clear() { head_ = count_ = 0; }
 

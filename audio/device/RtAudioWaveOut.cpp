@@ -182,7 +182,8 @@ std::uint32_t RtAudioWaveOut::open(const WaveFormat& format, WaveOutClient* clie
         stream->rtaudio->startStream();
     } catch (const std::exception&) {
         stream->Stop();
-        closed_upto_ = playback_; // drops the Open just raised
+        std::lock_guard lock(mutex_); // withdraws what this playback raised: a failed open tells nothing
+        while (!notes_.empty() && notes_.back().playback == playback_) notes_.drop_back();
         return kWaveErrorUnspecified;
     }
     stream_ = std::move(stream);
@@ -225,9 +226,9 @@ std::unique_ptr<RtAudioWaveOut::Stream> RtAudioWaveOut::OpenStream(const WaveFor
                                     &Callbacks::Audio, stream.get(), &options, &Callbacks::Error);
             } catch (const RtAudioError& error) {
                 result = OpenFailure(error.getMessage(), api == RtAudio::LINUX_ALSA && errno == EBUSY);
-                unreachable = result == kWaveErrorNoDriver;
-                if (unreachable) continue;
-                return nullptr;
+                if (result != kWaveErrorNoDriver) return nullptr;
+                unreachable = true;
+                continue;
             }
             stream->rtaudio = std::move(rtaudio);
             result = kWaveOk;

@@ -6,7 +6,9 @@
 // Notifications are raised into a ring of slots taken beforehand and an eventfd wakes the thread that
 // created the object, which hands them to the client in the order they were raised. So nothing is
 // allocated while playing, and a Done raised by the audio thread can never overtake a reset or close.
-// Create, use and destroy the object on the UI thread (it needs that thread's Qt event loop).
+// Create, use and destroy the object on the UI thread (it needs that thread's Qt event loop). A wait
+// for its notifications must serve socket notifiers: QEventLoop and processEvents() do, but not
+// ExcludeSocketNotifiers nor sendPostedEvents() alone.
 #include "audio/device/BoundedQueue.h"
 #include "audio/device/WaveOutDevice.h"
 

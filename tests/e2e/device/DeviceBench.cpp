@@ -1,4 +1,4 @@
-// Figures of the real sound device on the private null sink (run under scripts/sound-server):
+// Figures of the real sound device on a private PulseAudio null sink (the bench starts its own):
 //   pelmora_device_bench timing [runs]          open() to first audio callback, close() to Close handled
 //   pelmora_device_bench loss [runs]            server killed mid-play to the client's Error
 //   pelmora_device_bench sweep [runs] [--load]  bit-exact 2 s plays per buffer size and latency,
@@ -73,7 +73,6 @@ void Loss(int runs) {
             std::printf("could not start a private server\n");
             return;
         }
-        ScopedEnv address("PULSE_SERVER", server.address());
         RtAudioWaveOut device;
         RecordingClient client;
         ChunkPlayer player(device, 1000);
@@ -115,13 +114,16 @@ bool PlaysExactly(const RtAudioWaveOutConfig& config, const QString& path) {
     WaitUntil([&] { return capture.Bytes() >= captured + 88200; });
     capture.Stop();
     const auto samples = capture.Samples();
+    const auto written = Pattern(0, 8 * ChunkPlayer::kChunkFrames);
     std::size_t start = 0;
     while (start < samples.size() && samples[start] == 0) ++start;
-    const long mismatch = FirstMismatch(samples, start, Pattern(0, 8 * ChunkPlayer::kChunkFrames));
+    const long mismatch = FirstMismatch(samples, start, written);
     if (mismatch >= 0) {
-        std::size_t zeros = 0;
-        while (start + mismatch + zeros < samples.size() && samples[start + mismatch + zeros] == 0) ++zeros;
-        std::printf("    differs at frame %ld: %zu frames of silence there\n", mismatch / 2, zeros / 2);
+        std::size_t silent_frames = 0;
+        const bool exact_around_gaps = FirstMismatch(SoundWithoutGaps(samples, written.size(), silent_frames), 0,
+                                                     written) == -1;
+        std::printf("    differs at frame %ld: %zu frames of silence inserted in all; %s\n", mismatch / 2,
+                    silent_frames, exact_around_gaps ? "exact around them" : "NOT exact even around them");
     }
     return mismatch == -1;
 }
@@ -173,8 +175,9 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "timing";
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : (mode == "timing" ? 50 : 3);
     const bool load = argc > 3 && std::strcmp(argv[3], "--load") == 0;
-    if (!SoundServerReachable() && mode != "loss") {
-        std::fprintf(stderr, "no sound server at PULSE_SERVER (source scripts/sound-server)\n");
+    PrivateSoundServer server; // the loss figures start one each
+    if (mode != "loss" && !server.Start()) {
+        std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
     if (mode == "timing") Timing(runs);

@@ -63,14 +63,11 @@ int RunProgram(const std::vector<std::string>& argv, std::string* out) {
     return pid < 0 ? -1 : Reap(pid);
 }
 
-bool SoundServerReachable() {
-    return !qEnvironmentVariableIsEmpty("PULSE_SERVER") && RunProgram({"pactl", "info"}) == 0;
-}
-
 bool RunningInCi() { return qEnvironmentVariable("CI") == "true"; }
 
 PrivateSoundServer::~PrivateSoundServer() {
     Kill();
+    address_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
@@ -84,11 +81,11 @@ bool PrivateSoundServer::Start() {
                                    "sound-server", PELMORA_SOURCE_DIR "/scripts/sound-server"},
                                   &out);
     const QStringList lines = QString::fromStdString(out).split('\n');
-    if (status != 0 || lines.size() < 3) return false;
+    if (status != 0 || lines.size() < 3 || lines[0].toLong() <= 0 || lines[1].isEmpty()) return false;
     pid_ = lines[0].toLong();
-    address_ = lines[1].toStdString();
     dir_ = lines[2].toStdString();
-    return pid_ > 0 && !address_.empty();
+    address_ = std::make_unique<ScopedEnv>("PULSE_SERVER", lines[1].toStdString());
+    return true;
 }
 
 void PrivateSoundServer::Kill() {
@@ -117,8 +114,8 @@ MonitorCapture::~MonitorCapture() { Stop(); }
 
 bool MonitorCapture::Start() {
     QFile::remove(path_);
-    const std::string sink = qEnvironmentVariable("PELMORA_SINK", "pelmora_null").toStdString();
-    pid_ = Spawn({"parecord", "--latency-msec=20", "-d", sink + ".monitor", "--file-format=wav", path_.toStdString()},
+    pid_ = Spawn({"parecord", "--latency-msec=20", "-d", "pelmora_null.monitor", "--file-format=wav",
+                  path_.toStdString()},
                  -1);
     if (pid_ <= 0) return false;
     // The null sink runs even when idle, so the file grows once the recording stream is connected.
@@ -162,6 +159,24 @@ std::vector<std::int16_t> Pattern(std::size_t first, std::size_t frames) {
         samples[2 * i + 1] = static_cast<std::int16_t>(n % 32000 + 1);
     }
     return samples;
+}
+
+std::vector<std::int16_t> SoundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samples_wanted,
+                                           std::size_t& silent_frames) {
+    std::vector<std::int16_t> sound;
+    silent_frames = 0;
+    std::size_t at = 0;
+    while (at < samples.size() && samples[at] == 0) ++at;
+    at -= at % 2; // the frame holding the first sound
+    for (; at + 1 < samples.size() && sound.size() < samples_wanted; at += 2) {
+        if (samples[at] == 0 && samples[at + 1] == 0) {
+            ++silent_frames;
+        } else {
+            sound.push_back(samples[at]);
+            sound.push_back(samples[at + 1]);
+        }
+    }
+    return sound;
 }
 
 long FirstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want) {

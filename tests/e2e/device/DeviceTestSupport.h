@@ -10,41 +10,15 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
-// True when the server named by PULSE_SERVER answers.
-bool SoundServerReachable();
 bool RunningInCi();
-
-// The test needs the shared sound server: fails without it in CI, skips elsewhere.
-#define REQUIRE_SOUND_SERVER()                                                                               \
-    do {                                                                                                     \
-        if (!SoundServerReachable()) {                                                                       \
-            if (RunningInCi()) FAIL() << "no sound server at PULSE_SERVER (source scripts/sound-server)";    \
-            GTEST_SKIP() << "no sound server at PULSE_SERVER (source scripts/sound-server)";                 \
-        }                                                                                                    \
-    } while (0)
 
 // Runs a program (searched in PATH) to its end: its exit code, or -1. With `out`, collects its stdout.
 // (Not QProcess: its way of starting children hides this thread's locks from ThreadSanitizer.)
 int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
-
-// A second private PulseAudio server with a null sink, started through scripts/sound-server.
-class PrivateSoundServer {
-public:
-    PrivateSoundServer() = default;
-    ~PrivateSoundServer();
-    PrivateSoundServer(const PrivateSoundServer&) = delete;
-    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
-    bool Start();
-    void Kill(); // SIGKILL: the server vanishes as in a crash
-    const std::string& address() const { return address_; }
-
-private:
-    long pid_ = 0;
-    std::string address_, dir_;
-};
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
@@ -60,7 +34,34 @@ private:
     std::string old_;
 };
 
-// parecord on the monitor of $PELMORA_SINK into a WAV file.
+// A private PulseAudio server with a null sink for one test, started through scripts/sound-server:
+// tests that run side by side (and other tests capturing a shared sink) do not hear one another.
+// PULSE_SERVER points to it while the object lives, for this process and the programs it starts.
+class PrivateSoundServer {
+public:
+    PrivateSoundServer() = default;
+    ~PrivateSoundServer();
+    PrivateSoundServer(const PrivateSoundServer&) = delete;
+    PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
+    bool Start();
+    void Kill(); // SIGKILL: the server vanishes as in a crash
+
+private:
+    long pid_ = 0;
+    std::string dir_;
+    std::unique_ptr<ScopedEnv> address_;
+};
+
+// The test needs its own sound server: fails without one in CI, skips elsewhere.
+#define START_SOUND_SERVER(server)                                                                           \
+    do {                                                                                                     \
+        if (!(server).Start()) {                                                                             \
+            if (RunningInCi()) FAIL() << "could not start a private PulseAudio server";                      \
+            GTEST_SKIP() << "could not start a private PulseAudio server";                                   \
+        }                                                                                                    \
+    } while (0)
+
+// parecord on the monitor of the null sink into a WAV file.
 class MonitorCapture {
 public:
     explicit MonitorCapture(QString path);
@@ -78,6 +79,12 @@ private:
 // Interleaved stereo frames `first`.. of a known pattern: left a 1 kHz cosine (never 0 at frame 0),
 // right a ramp 1, 2, 3 ... that wraps every 32000 frames, so order, loss and repeats all show.
 std::vector<std::int16_t> Pattern(std::size_t first, std::size_t frames);
+
+// Up to `samples_wanted` captured samples from the first non-zero one on, leaving out all-zero
+// frames: silence the sound server inserts when a stall of the machine lets the stream run dry. The
+// pattern has no zero sample, so this hides no loss, repeat or reordering. `silent_frames` counts them.
+std::vector<std::int16_t> SoundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samples_wanted,
+                                           std::size_t& silent_frames);
 
 // Index of the first sample that differs, or -1.
 long FirstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want);

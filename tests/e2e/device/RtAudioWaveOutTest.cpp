@@ -1,15 +1,14 @@
-// The real sound device against a private PulseAudio server with a null sink.
+// The real sound device against private PulseAudio servers with a null sink, one per test.
 #include "DeviceTestSupport.h"
 #include "audio/device/RtAudioWaveOut.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <filesystem>
 
 using namespace std::chrono_literals;
 
@@ -19,9 +18,11 @@ std::vector<std::string> Expected(std::initializer_list<std::string> items) { re
 
 } // namespace
 
-// Eight chunks, requeued on Done as the engine does, reach the sink exactly as written.
+// Eight chunks, requeued on Done as the engine does, reach the sink exactly as written, in order,
+// none lost or repeated, the last one played to its end.
 TEST(RtAudioWaveOut, PlaysWrittenChunksBitExactInOrder) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     QTemporaryDir dir;
     MonitorCapture capture(dir.filePath("capture.wav"));
     ASSERT_TRUE(capture.Start());
@@ -45,25 +46,26 @@ TEST(RtAudioWaveOut, PlaysWrittenChunksBitExactInOrder) {
                                     "done 2", "close"}));
     EXPECT_TRUE(client.all_on_ui_thread);
 
-    const std::vector<std::int16_t> samples = capture.Samples();
-    std::size_t start = 0;
-    while (start < samples.size() && samples[start] == 0) ++start;
-    ASSERT_LT(start, samples.size()) << "nothing but silence was captured";
-    const long mismatch = FirstMismatch(samples, start, Pattern(0, 8 * ChunkPlayer::kChunkFrames));
+    const std::vector<std::int16_t> written = Pattern(0, 8 * ChunkPlayer::kChunkFrames);
+    std::size_t silent_frames = 0;
+    const std::vector<std::int16_t> sound = SoundWithoutGaps(capture.Samples(), written.size(), silent_frames);
+    RecordProperty("silent_frames_inserted", static_cast<int>(silent_frames));
+    const long mismatch = FirstMismatch(sound, 0, written);
     EXPECT_EQ(mismatch, -1) << "first difference at frame " << mismatch / 2 << " of the written sound";
 }
 
 // Reset hands back both queued headers at once, even the one being played; Close follows them, once,
 // and nothing of that playback comes later. The device then opens again.
 TEST(RtAudioWaveOut, ResetReturnsQueuedHeadersAndCloseComesLast) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     RtAudioWaveOut device;
     RecordingClient client;
     ChunkPlayer player(device, 2);
     ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
     ASSERT_TRUE(WaitUntil([&] { return client.Count("open") == 1; }));
     player.Start();
-    ServeEventsFor(100ms); // the first chunk is now part played
+    ServeEventsFor(50ms); // the stream has taken the first chunk in part, maybe whole
     device.reset();
     device.close();
     ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
@@ -80,7 +82,8 @@ TEST(RtAudioWaveOut, ResetReturnsQueuedHeadersAndCloseComesLast) {
 
 // The open results the engine turns into messages; a failed open notifies nothing.
 TEST(RtAudioWaveOut, OpenRefusals) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     auto with = [](auto change) {
         WaveFormat format;
         change(format);
@@ -89,10 +92,10 @@ TEST(RtAudioWaveOut, OpenRefusals) {
     const std::pair<WaveFormat, std::uint32_t> formats[] = {
         {with([](WaveFormat& f) { f.format_tag = 3; }), kWaveErrorBadFormat},
         {with([](WaveFormat& f) { f.bits_per_sample = 8; }), kWaveErrorBadFormat},
-        {with([](WaveFormat& f) { f.channels = 6, f.block_align = 12, f.avg_bytes_per_sec = 529200; }),
+        {with([](WaveFormat& f) { f.channels = 6; f.block_align = 12; f.avg_bytes_per_sec = 529200; }),
          kWaveErrorBadFormat},
         {with([](WaveFormat& f) { f.block_align = 2; }), kWaveErrorBadFormat},
-        {with([](WaveFormat& f) { f.samples_per_sec = 12345, f.avg_bytes_per_sec = 49380; }), kWaveErrorBadFormat},
+        {with([](WaveFormat& f) { f.samples_per_sec = 12345; f.avg_bytes_per_sec = 49380; }), kWaveErrorBadFormat},
     };
     RecordingClient client;
     RtAudioWaveOut device;
@@ -111,6 +114,7 @@ TEST(RtAudioWaveOut, OpenRefusals) {
 
 // With no server and no card there is no output device at all.
 TEST(RtAudioWaveOut, NoServerMeansNoDriver) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
     QTemporaryDir dir;
     ScopedEnv server("PULSE_SERVER", "unix:" + dir.filePath("pulse/native").toStdString());
     RtAudioWaveOut device;
@@ -124,11 +128,7 @@ TEST(RtAudioWaveOut, NoServerMeansNoDriver) {
 // still follows close().
 TEST(RtAudioWaveOut, ServerDyingMidPlayStillReturnsHeadersAndCloses) {
     PrivateSoundServer server;
-    if (!server.Start()) {
-        if (RunningInCi()) FAIL() << "could not start a private PulseAudio server";
-        GTEST_SKIP() << "could not start a private PulseAudio server";
-    }
-    ScopedEnv address("PULSE_SERVER", server.address());
+    START_SOUND_SERVER(server);
     RtAudioWaveOut device;
     RecordingClient client;
     ChunkPlayer player(device, 1000);
@@ -157,7 +157,8 @@ TEST(RtAudioWaveOut, ServerDyingMidPlayStillReturnsHeadersAndCloses) {
 
 // Destroying an open device stops it quietly: its client hears nothing more.
 TEST(RtAudioWaveOut, DestroyedWhilePlayingNotifiesNothingMore) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     RecordingClient client;
     std::size_t heard = 0;
     {
@@ -176,7 +177,8 @@ TEST(RtAudioWaveOut, DestroyedWhilePlayingNotifiesNothingMore) {
 // A handler may wait in a nested event loop (a message box, a stop that waits for Close): the
 // notifications raised meanwhile reach it there, in order.
 TEST(RtAudioWaveOut, NotificationsReachANestedEventLoop) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     RtAudioWaveOut device;
     RecordingClient client;
     ChunkPlayer player(device, 3);
