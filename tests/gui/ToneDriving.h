@@ -1,0 +1,93 @@
+#pragma once
+// Driving the window's tone code by hand: a window with fresh fakes, delivery of what the fake device
+// and the millisecond timers have posted, a timer that elapses when the test says so, and an autopilot
+// for the sequence player, which waits for events in a loop of its own.
+#include "FormFixture.h"
+#include "app/MainForm.h"
+#include "timer/MMTimer.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Delivers what the fake device and the timer relay have posted, one generation after another (an Open
+// queues chunks, a reset returns headers whose Done asks for the close, ...). Qt timers do not run here,
+// so the one-second level check never runs behind a test's back.
+inline void Settle() {
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::sendPostedEvents();
+}
+
+// The timer's pending event elapses and its handler runs. False when the timer had nothing pending.
+inline bool Elapse(FakeServices& fakes, TMMTimer* timer) {
+    if (!timer->Enabled() || !fakes.timers.Fire(timer->TimerID())) return false;
+    Settle();
+    return true;
+}
+
+// The delay of the timer's pending event, or -1 when it has none.
+inline int PendingDelay(const FakeServices& fakes, const TMMTimer* timer) {
+    const FakeTimerService::Event* e = fakes.timers.Find(timer->TimerID());
+    return e ? static_cast<int>(e->delay_ms) : -1;
+}
+
+// A window as the user first sees it (CTCSS buttons shown), with its fakes. The level check that
+// creation arms has run already, so only a test's own level changes arm it again.
+struct FormUnderTest {
+    std::unique_ptr<FakeServices> fakes = std::make_unique<FakeServices>();
+    std::unique_ptr<TForm1> form;
+
+    FormUnderTest() : form(std::make_unique<TForm1>(fakes->services())) {
+        form->BitBtnCloseDTMFClick();
+        form->Timer1Timer();
+    }
+    ~FormUnderTest() {
+        form->engine.StopTone();
+        Settle();
+        form.reset(); // before the fakes, which it uses
+    }
+};
+
+// Stands in for time while the sequence player waits: on every turn of the event loop it runs the
+// test's script, then lets the earliest pending millisecond timer elapse. After `limit` turns it gives
+// up and stops the sequence, so a fault ends the test instead of hanging it.
+class Autopilot {
+  public:
+    Autopilot(TForm1& form, FakeServices& fakes, int limit = 500)
+        : form_(form), fakes_(fakes), limit_(limit) {
+        tick_.setInterval(0);
+        QObject::connect(&tick_, &QTimer::timeout, [this] { Turn(); });
+        tick_.start();
+    }
+    ~Autopilot() { tick_.stop(); }
+
+    std::function<void()> script;
+    // Each timer let elapse, as "delay@opens": its delay and how many devices had been opened by then.
+    QStringList elapsed;
+    bool gave_up = false;
+
+  private:
+    void Turn() {
+        if (++turns_ > limit_) {
+            gave_up = true;
+            tick_.stop();
+            form_.BitBtnStopSequenceClick();
+            return;
+        }
+        if (script) script();
+        if (fakes_.timers.Pending().empty()) return;
+        const FakeTimerService::Event next = fakes_.timers.Pending().front();
+        elapsed << QStringLiteral("%1@%2").arg(next.delay_ms).arg(fakes_.device.opens);
+        fakes_.timers.Fire(next.id);
+    }
+
+    TForm1& form_;
+    FakeServices& fakes_;
+    const int limit_;
+    int turns_ = 0;
+    QTimer tick_;
+};
