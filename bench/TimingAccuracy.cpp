@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int keys = argc > 1 ? std::atoi(argv[1]) : 21;
-    if (!SoundServerReachable()) {
-        std::fprintf(stderr, "no sound server at PULSE_SERVER (source scripts/sound-server)\n");
+    PrivateSoundServer server;
+    if (!server.Start()) {
+        std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
     struct Run {

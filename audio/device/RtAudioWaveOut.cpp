@@ -273,13 +273,14 @@ void RtAudioWaveOut::close() {
         PostLocked(NoteKind::Close);
     }
     Wake();
-    // The sound already handed over plays to its end on the stream's own thread, so a tone keeps its
-    // length; the stream is closed once that is done, which lets the sound server go idle.
+    // Either the sound already handed over plays to its end on the stream's own thread and the stream
+    // is closed once that is done, or the stream is aborted (dropping what the server holds) at once.
     if (retired_.size() == kMaxRetired) {
         retired_.front().stream->Stop();
         retired_.erase(retired_.begin());
     }
-    const auto played_out = std::chrono::steady_clock::now() + std::chrono::milliseconds(config_.latency_ms + 300);
+    const auto played_out = std::chrono::steady_clock::now() +
+                            std::chrono::milliseconds(config_.play_out_on_close ? config_.latency_ms + 300 : 0);
     retired_.push_back(Retired{std::move(stream_), played_out});
     FinishRetired(false);
 }

@@ -33,6 +33,11 @@ struct RtAudioWaveOutConfig {
     // after open, and how long it goes on after reset (close lets it play out). A longer one rides
     // out longer stalls of the machine. 0 keeps the server's default.
     unsigned latency_ms = 150;
+    // Whether what the server still holds plays to its end after close, or is dropped at once. The
+    // program drops it: a stop stops the sound then and there, and a timed tone then lasts as long
+    // as it was set (its start is not delayed by the server either, so a play-out would lengthen it
+    // by the latency) and never overlaps the next one.
+    bool play_out_on_close = false;
 };
 
 class RtAudioWaveOut final : public WaveOutDevice {

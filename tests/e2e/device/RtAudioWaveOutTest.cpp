@@ -27,7 +27,9 @@ TEST(RtAudioWaveOut, PlaysWrittenChunksBitExactInOrder) {
     MonitorCapture capture(dir.filePath("capture.wav"));
     ASSERT_TRUE(capture.Start());
 
-    RtAudioWaveOut device;
+    RtAudioWaveOutConfig config;
+    config.play_out_on_close = true;
+    RtAudioWaveOut device(config);
     RecordingClient client;
     ChunkPlayer player(device, 8);
     client.on_open = [&] { player.Start(); };

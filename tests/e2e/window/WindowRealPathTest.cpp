@@ -60,7 +60,8 @@ protected:
 };
 
 TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
-    REQUIRE_SOUND_SERVER();
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
     QTemporaryDir capture_dir;
     MonitorCapture capture(capture_dir.filePath("burst.wav"));
     ASSERT_TRUE(capture.Start());
