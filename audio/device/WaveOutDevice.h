@@ -3,6 +3,8 @@
 // Every backend delivers its notifications on the UI thread, for one playback in this order:
 // Open once after a successful open; Done once for every written header (played, or returned by
 // reset); Close once after close() — also when the device failed or vanished while playing.
+// A device that vanishes while open reports Error once, then returns the queued headers; headers
+// written after that stay queued until reset or close returns them.
 #include "audio/AudioTypes.h"
 
 #include <cstdint>
@@ -44,7 +46,8 @@ public:
     virtual void MMWomOpen() = 0;
     virtual void MMWomDone(WaveHeader* header) = 0;
     virtual void MMWomClose() = 0;
-    // The device failed or vanished while open. The engine then stops and closes; Close still follows.
+    // The device has gone (sound server ended, card removed) while open: `code` is kWaveErrorNoDriver.
+    // The engine then stops and closes; Close still follows.
     virtual void MMWomError(std::uint32_t code) { (void)code; }
 };
 
