@@ -47,7 +47,8 @@ def run_case(root, signum, old_file):
 
     runtime = os.path.join(root, 'runtime')
     os.makedirs(runtime, mode=0o700)
-    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', XDG_RUNTIME_DIR=runtime)
+    # A sanitizer build must not fail the run over leaks inside the libraries at exit.
+    env = dict(os.environ, QT_QPA_PLATFORM='offscreen', XDG_RUNTIME_DIR=runtime, ASAN_OPTIONS='detect_leaks=0')
     process = subprocess.Popen([program], cwd=workdir, env=env, stdout=subprocess.PIPE,
                                stderr=subprocess.STDOUT)
     try:
