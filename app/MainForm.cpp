@@ -19,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QSlider>
 #include <QTimer>
 #include <QUrl>
@@ -129,6 +130,11 @@ void TForm1::ConnectHandlers() {
     connect(chkRight, &QCheckBox::toggled, this, [this] { chkLeftClick(); });
     connect(SpinEditCorrection, &QLineEdit::textChanged, this, [this] { SpinEditCorrectionChange(); });
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
+
+    // At the end of the desktop session the settings are saved, whether or not the window then closes.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { SessionEnding(); });
 
     connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
     connect(MenuReplaylastDTMF, &QAction::triggered, this, [this] { MenuReplaylastDTMFClick(); });
@@ -251,9 +257,13 @@ void TForm1::keyPressEvent(QKeyEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // Qt itself refuses a second close while this one runs (a click or a signal during the wait for
+    // the device).
+    close_started_ = true;
     bool canClose = true;
     FormCloseQuery(canClose);
     if (!canClose) {
+        close_started_ = false;
         event->ignore();
         return;
     }

@@ -164,6 +164,9 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     QString SettingsDir;          // where the settings file lives: the program's directory
     void LoadSettings();
     void SaveSettings();
+    // The desktop session ends: what the close does, the tone stopped and the settings written, without
+    // closing the window (connected to the session manager's request to save).
+    void SessionEnding();
 
     // ---- Event handlers ----------------------------------------------------------------------
     // Virtual so that window tests can observe which handler a key, click or shortcut reaches.
@@ -303,5 +306,7 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
 
     QString recorder_text_before_edit_;
     bool closing_ = false;
+    bool close_started_ = false;      // the window's close path has begun
+    bool settings_installed_ = false; // a save of this run has put its file in place
     LineEncoding settings_encoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -29,18 +30,33 @@ void TForm1::FormActivate() {
 void TForm1::FormCloseQuery(bool& canClose) {
     canClose = true;
     // A running sequence ends here: the keys not yet played are dropped and the timers stopped, so
-    // the program ends at once instead of playing on after its window has gone.
+    // the program ends at once instead of playing on after its window has gone. The timers go first,
+    // so none of them can ask for a tone while the device closes.
     closing_ = true;
     SequenceText.clear();
-    engine.StopTone();
-    engine.shutoff = true;
     MMTimerDuree->SetEnabled(false);
     MMTimerSpacing->SetEnabled(false);
+    Timer1->stop();
+    engine.StopTone();
+    // The close may have come while a stop was already waiting for the device: wait for it too, so
+    // the device is closed before the settings are written.
+    while (!engine.closed) WaitForEvents();
+    engine.shutoff = true;
 }
 
 void TForm1::FormClose() { SaveSettings(); }
 
 void TForm1::FormDestroy() { engine.ReleaseAudio(); }
+
+void TForm1::SessionEnding() {
+    if (closing_) return; // the close path runs already and saves
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    SaveSettings();
+    // The logout may still be cancelled by another program; then this one goes on as before, unless
+    // the window was closed meanwhile.
+    closing_ = close_started_;
+}
 
 void TForm1::LoadSettings() {
     QString error;
@@ -55,6 +71,9 @@ void TForm1::LoadSettings() {
 }
 
 void TForm1::SaveSettings() {
+    // Closed before its first activation (a signal right after start): the file's settings are taken
+    // over first, or the design values would overwrite them.
+    if (!SettingsApplied) FormActivate();
     SettingsSnapshot s;
     const QRect frame = frameGeometry();
     s.left = frame.left();
@@ -71,8 +90,12 @@ void TForm1::SaveSettings() {
     s.correction = SpinEditCorrection->value();
     s.selected_preset = SelectedPreset;
     for (int n = 1; n <= kPresetCount; ++n) s.preset_texts[n] = PresetEdits[n]->text();
-    if (!SaveSettingsFile(SettingsDir, SettingsLines(s), settings_encoding_, IniExists))
+    // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
+    bool installed = false;
+    if (!SaveSettingsFile(SettingsDir, SettingsLines(s), settings_encoding_, IniExists || settings_installed_,
+                          &installed))
         messages.Error(QStringLiteral("Can't create Pelmora.ini"));
+    settings_installed_ = settings_installed_ || installed;
 }
 
 void TForm1::KeepOnScreen() {

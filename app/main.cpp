@@ -1,6 +1,7 @@
 #include "app/MainForm.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
+#include "app/TerminationSignals.h"
 #include "app/UserMessages.h"
 #include "audio/device/RtAudioWaveOut.h"
 #include "timer/TimerService.h"
@@ -23,6 +24,7 @@ int main(int argc, char* argv[]) {
     TForm1 form(FormServices{device, DefaultTimerService(), messages});
     messages.SetParent(&form);
     form.IniExists = ini_exists;
+    CloseOnTerminationSignals(&form);
     form.show();
     return QApplication::exec();
 }

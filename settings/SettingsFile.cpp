@@ -119,7 +119,8 @@ bool RenameNoReplace(const QString& from, const QString& to) {
 }
 
 bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start) {
+                      bool ini_existed_at_start, bool* installed) {
+    if (installed) *installed = false;
     const QByteArray temp = PathIn(dir, TempIniFileName);
     const QByteArray ini = PathIn(dir, IniFileName);
     const QString temp_name = QFile::decodeName(temp);
@@ -140,10 +141,9 @@ bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding
         return false;
     }
 
-    if (ini_existed_at_start)
-        ::rename(temp.constData(), ini.constData());
-    else
-        RenameNoReplace(temp_name, ini_name);
+    const bool renamed = ini_existed_at_start ? ::rename(temp.constData(), ini.constData()) == 0
+                                              : RenameNoReplace(temp_name, ini_name);
+    if (installed) *installed = renamed;
     SyncDirectory(dir);
     MakeReadOnly(ini_name);
     return true;

@@ -27,9 +27,9 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
 //     never a moment without a settings file;
 //   - else the rename refuses to replace a file, so a settings file another running copy created in
 //     the meantime stays, and so does the temporary file, until the next save deletes it.
-// Last, the settings file is made read-only.
+// Last, the settings file is made read-only. `installed` (if given) tells whether the rename took place.
 bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start);
+                      bool ini_existed_at_start, bool* installed = nullptr);
 
 // File modes standing for the read-only attribute: no write bits at all, or writable by its owner.
 bool MakeReadOnly(const QString& path);

@@ -67,7 +67,9 @@ TEST(SettingsFile, ExistingReadOnlyFileReplaced) {
     QTemporaryDir dir;
     Put(In(dir, IniFileName), "OLD=1\r\n");
     ASSERT_TRUE(MakeReadOnly(In(dir, IniFileName)));
-    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true));
+    bool installed = false;
+    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true, &installed));
+    EXPECT_TRUE(installed);
     EXPECT_EQ(Contents(In(dir, IniFileName)), Encoded(kLines));
     EXPECT_EQ(Mode(In(dir, IniFileName)) & 0222, 0u);
     EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
@@ -78,7 +80,9 @@ TEST(SettingsFile, AnotherCopysNewerFileKept) {
     const QByteArray theirs = "FROM=other copy\r\n";
     QTemporaryDir dir;
     Put(In(dir, IniFileName), theirs);
-    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, false));
+    bool installed = true;
+    ASSERT_TRUE(SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, false, &installed));
+    EXPECT_FALSE(installed);
     EXPECT_EQ(Contents(In(dir, IniFileName)), theirs);
     EXPECT_EQ(Contents(In(dir, TempIniFileName)), Encoded(kLines));
 

@@ -1,0 +1,174 @@
+// The settings file as the window reads and writes it: real files in a temporary directory, every
+// value going through its control so that the control's own handling runs.
+#include "SettingsFiles.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+class MainFormSettingsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyValueSurvivesARestart();
+    void readValuesGoThroughTheControls_data();
+    void readValuesGoThroughTheControls();
+    void byteOrderMarkKept_data();
+    void byteOrderMarkKept();
+    void unwritableDirectory_data();
+    void unwritableDirectory();
+};
+
+void MainFormSettingsTest::everyValueSurvivesARestart() {
+    QTemporaryDir dir;
+    QStringList left;
+    QRect frame;
+    {
+        FakeServices fakes;
+        auto form = OpenWindow(fakes, dir.path());
+        QVERIFY(form);
+        form->move(30, 40);
+        form->resize(696, 376);
+        form->edtF1->setText("1234.5");
+        form->SpinEditDuree->setText("750");
+        form->SpinEditSpacing->setText("120");
+        form->chkLeft->setChecked(false);
+        form->tkbRightLevel->setValue(14);
+        form->SpinEditCorrection->setText("-7");
+        form->PresetEdits[1]->setText("123A");
+        form->PresetEdits[3]->setText("*#0");
+        form->PresetEdits[10]->setText("D9");
+        form->PresetChecks[3]->setChecked(true);
+        left = WindowState(*form);
+        frame = form->frameGeometry();
+        QVERIFY(form->close());
+        QCOMPARE(fakes.messages.shown, QStringList());
+    }
+    const QString expected =
+        QStringLiteral("[Pelmora V1.1.2 DX]\r\nPOSL=30\r\nPOST=40\r\nPOSH=%1\r\nPOSW=%2\r\n"
+                       "FTONE=1234.5\r\nLTONE=750\r\nLSPACING=120\r\nLEFT=0\r\nRIGHT=1\r\n"
+                       "LLEVEL=14\r\nRLEVEL=14\r\nCORFAC=-7\r\nCBDTMF=3\r\n"
+                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\n")
+            .arg(frame.height())
+            .arg(frame.width());
+    QCOMPARE(QString::fromLatin1(ReadBytes(dir.filePath("Pelmora.ini"))), expected);
+    QVERIFY(!QFile::exists(dir.filePath("Pelmora.in_")));
+    QCOMPARE(QFile::permissions(dir.filePath("Pelmora.ini")) &
+                 (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+
+    FakeServices fakes;
+    auto again = OpenWindow(fakes, dir.path());
+    QVERIFY(again);
+    QCOMPARE(WindowState(*again), left);
+    QVERIFY(left.contains("ticked=3") && left.contains("lblLeftLevel=Off") && left.contains("shows=CTCSS"));
+}
+
+void MainFormSettingsTest::readValuesGoThroughTheControls_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected"); // entries of the window's state after reading
+    QTest::newRow("one level moves the other")
+        << QByteArray("LLEVEL=10\r\nRLEVEL=12\r\n")
+        << QStringList{"tkbLeftLevel=12", "tkbRightLevel=12", "lblLeftLevel=-12", "lblRightLevel=-12"};
+    for (const char* value : {"0", "11", "two"})
+        QTest::newRow(qPrintable(QStringLiteral("CBDTMF=%1").arg(value)))
+            << QByteArray("EDDTMF2=12\r\nCBDTMF=") + value << QStringList{"SelectedPreset=0", "ticked="};
+    QTest::newRow("preset chosen") << QByteArray("CBDTMF=7\n")
+                                   << QStringList{"SelectedPreset=7", "ticked=7", "shows=CTCSS"};
+    QTest::newRow("preset text keeps key characters only")
+        << QByteArray("EDDTMF10=1-2 3,A#x*\r") << QStringList{"EditDTMF10=123A#*", "EditDTMF1="};
+    QTest::newRow("free tone with = inside is checked by its box")
+        << QByteArray("FTONE=12=34\r\n") << QStringList{"edtF1=1000"};
+    QTest::newRow("free tone kept as written") << QByteArray("FTONE= 88.5\r\n") << QStringList{"edtF1= 88.5"};
+    QTest::newRow("left channel off")
+        << QByteArray("LEFT=0\r\nRIGHT=false\r\n")
+        << QStringList{"chkLeft=0", "lblLeftLevel=Off", "chkRight=1", "lblRightLevel=-6"};
+    QTest::newRow("correction limited, factor follows")
+        << QByteArray("CORFAC=-80\r\n") << QStringList{"SpinEditCorrection=-50", "CorrectionFactor=0.95"};
+    QTest::newRow("numbers replaced or limited")
+        << QByteArray("LTONE=abc\r\nLSPACING=5000\r\nLLEVEL=x\r\n")
+        << QStringList{"SpinEditDuree=500", "SpinEditSpacing=2000", "tkbLeftLevel=6"};
+}
+
+void MainFormSettingsTest::readValuesGoThroughTheControls() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(WriteBytes(dir.filePath("Pelmora.ini"), file));
+    FakeServices fakes;
+    auto form = OpenWindow(fakes, dir.path());
+    QVERIFY(form);
+    const QStringList state = WindowState(*form);
+    for (const QString& entry : expected)
+        QVERIFY2(state.contains(entry), qPrintable(state.join(" | ")));
+    QCOMPARE(fakes.messages.shown, QStringList());
+}
+
+void MainFormSettingsTest::byteOrderMarkKept_data() {
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<int>("codec");
+    QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") << int(QStringConverter::Utf8);
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+}
+
+void MainFormSettingsTest::byteOrderMarkKept() {
+    QFETCH(QByteArray, mark);
+    QFETCH(int, codec);
+    const auto encoding = static_cast<QStringConverter::Encoding>(codec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pelmora.ini");
+    QStringEncoder encode(encoding, QStringConverter::Flag::Stateless);
+    QVERIFY(WriteBytes(
+        path, mark + QByteArray(encode.encode(u"[Pelmora V1.0 DX]\r\nFTONE=1234\r\nEDDTMF4=12\r\n"))));
+
+    FakeServices fakes;
+    auto form = OpenWindow(fakes, dir.path());
+    QVERIFY(form);
+    QCOMPARE(form->edtF1->text(), QStringLiteral("1234"));
+    QCOMPARE(form->PresetEdits[4]->text(), QStringLiteral("12"));
+    form->edtF1->setText("4321");
+    QVERIFY(form->close());
+
+    const QByteArray written = ReadBytes(path);
+    QVERIFY(written.startsWith(mark));
+    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    const QString text = decode.decode(written.sliced(mark.size()));
+    QVERIFY(!decode.hasError());
+    QVERIFY2(text.startsWith("[Pelmora V1.1.2 DX]\r\nPOSL=") && text.contains("\r\nFTONE=4321\r\n") &&
+                 text.endsWith("\r\nEDDTMF4=12\r\n"),
+             qPrintable(text));
+}
+
+void MainFormSettingsTest::unwritableDirectory_data() {
+    QTest::addColumn<bool>("blockedTemporary"); // else the directory lies inside a regular file
+    QTest::newRow("temporary name taken by a directory") << true;
+    QTest::newRow("directory inside a regular file") << false;
+}
+
+// Both fail for root too.
+void MainFormSettingsTest::unwritableDirectory() {
+    QFETCH(bool, blockedTemporary);
+    QTemporaryDir tmp;
+    QString dir = tmp.path();
+    const QByteArray old = "FTONE=777\r\n";
+    if (blockedTemporary) {
+        QVERIFY(WriteBytes(tmp.filePath("Pelmora.ini"), old));
+        QVERIFY(QDir(dir).mkpath("Pelmora.in_/inside"));
+    } else {
+        QVERIFY(WriteBytes(tmp.filePath("plain"), "not a directory"));
+        dir = tmp.filePath("plain/settings");
+    }
+
+    FakeServices fakes;
+    auto form = OpenWindow(fakes, dir);
+    QVERIFY(form);
+    QCOMPARE(form->edtF1->text(), QString::fromLatin1(blockedTemporary ? "777" : "1000"));
+    form->edtF1->setText("1500");
+    QVERIFY(form->close()); // the close goes ahead
+    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create Pelmora.ini"});
+    if (blockedTemporary) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 1); // nothing left beside it
+}
+
+QTEST_MAIN(MainFormSettingsTest)
+#include "MainFormSettingsTest.moc"
