@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
         if (!messages.shown.isEmpty()) std::fprintf(stderr, "messages: %s\n", qPrintable(messages.shown.join("; ")));
 
         const std::vector<Segment> tones = FindTones(capture.Samples());
+        if (qEnvironmentVariableIsSet("PELMORA_TIMING_VERBOSE"))
+            for (const Segment& t : tones)
+                std::fprintf(stderr, "  tone at %9.2f ms lasting %8.2f ms\n", t.on * 1000.0 / 44100, (t.off - t.on) * 1000.0 / 44100);
         std::vector<double> lengths, gaps;
         for (std::size_t i = 0; i < tones.size(); ++i) {
             lengths.push_back((tones[i].off - tones[i].on) * 1000.0 / 44100.0 - run.length);
