@@ -9,9 +9,18 @@
 #include "control/LevelToAmplitude.h"
 #include "timer/TimerService.h"
 
+#include "timer/MMTimer.h"
+
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +59,32 @@ double MeasuredFrequency(const std::vector<std::int16_t>& samples, std::size_t f
         }
     }
     return (crossings - 1) * 44100.0 / (last - first);
+}
+
+// The DTMF digits multimon-ng hears in a capture (it needs raw 22050 Hz mono s16, made by sox).
+std::string DecodeDtmf(const QString& wav) {
+    QProcess sox;
+    sox.start("sox", {wav, "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "1", "-"});
+    if (!sox.waitForFinished(60000)) return "sox failed";
+    QProcess multimon;
+    multimon.start("multimon-ng", {"-q", "-a", "DTMF", "-t", "raw", "-"});
+    multimon.write(sox.readAllStandardOutput());
+    multimon.closeWriteChannel();
+    if (!multimon.waitForFinished(60000)) return "multimon-ng failed";
+    std::string digits;
+    for (const QByteArray& line : multimon.readAllStandardOutput().split('\n'))
+        if (line.startsWith("DTMF: ")) digits += line.mid(6).trimmed().toStdString();
+    return digits;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool Idle(TForm1& form) {
+    return form.engine.closed && !form.MMTimerDuree->Enabled() && !form.MMTimerSpacing->Enabled();
 }
 
 class WindowRealPath : public ::testing::Test {
@@ -92,6 +127,95 @@ TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
     const std::vector<std::int16_t> want = Rendered(1750.0, frames);
     EXPECT_EQ(FirstMismatch(got, 2 * start_frame, want), -1) << "the capture differs from the rendered tone";
     EXPECT_NEAR(MeasuredFrequency(got, start_frame, frames), 1750.0, 0.01);
+}
+
+TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    const QString keys = "123A456B789C*0#D";
+    RtAudioWaveOut device;
+    TForm1 form(FormServices{device, DefaultTimerService(), messages_});
+    form.SettingsDir = settings_dir_->path();
+    form.show();
+    form.FormActivate();
+    form.SpinEditDuree->setValue(100);
+    form.SpinEditSpacing->setValue(100);
+
+    // Typed one key at a time into the recorder, each after the previous tone and spacing.
+    for (QChar key : keys) {
+        QTest::keyClicks(form.EditDTMF, QString(key));
+        ASSERT_TRUE(WaitUntil([&] { return Idle(form); })) << "key " << key.toLatin1();
+    }
+    EXPECT_EQ(form.EditDTMF->text(), keys);
+
+    QTemporaryDir dir;
+    {
+        MonitorCapture capture(dir.filePath("replay.wav"));
+        ASSERT_TRUE(capture.Start());
+        const double cpu_before = CpuSeconds();
+        const auto t0 = std::chrono::steady_clock::now();
+        QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier); // Replay the last sequence
+        ASSERT_TRUE(WaitUntil([&] { return Idle(form) && form.SequenceText.isEmpty(); }));
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double cpu_share = (CpuSeconds() - cpu_before) / wall;
+        RecordProperty("replay_cpu_percent_of_a_core", std::to_string(100 * cpu_share));
+        std::printf("replay of 16 keys: %.2f s, CPU %.2f%% of a core\n", wall, 100 * cpu_share);
+        ServeEventsFor(std::chrono::milliseconds(300));
+        capture.Stop();
+    }
+    EXPECT_EQ(DecodeDtmf(dir.filePath("replay.wav")), keys.toStdString());
+    EXPECT_EQ(form.EditDTMF->text(), keys); // the replay recorded the same keys again
+
+    // A preset, selected in the shown panel, wins over the recorder.
+    form.PresetEdits[3]->setText("#9*0");
+    form.PresetChecks[3]->setChecked(true);
+    form.MenuPresetDTMFClick();
+    {
+        MonitorCapture capture(dir.filePath("preset.wav"));
+        ASSERT_TRUE(capture.Start());
+        form.MenuReplaylastDTMFClick();
+        ASSERT_TRUE(WaitUntil([&] { return Idle(form); }));
+        ServeEventsFor(std::chrono::milliseconds(300));
+        capture.Stop();
+    }
+    EXPECT_EQ(DecodeDtmf(dir.filePath("preset.wav")), "#9*0");
+    EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
+}
+
+TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
+    auto server = std::make_unique<PrivateSoundServer>();
+    START_SOUND_SERVER(*server);
+    RtAudioWaveOut device;
+    TForm1 form(FormServices{device, DefaultTimerService(), messages_});
+    form.SettingsDir = settings_dir_->path();
+    form.show();
+    form.SpinEditDuree->setValue(0);
+    form.ButtonTone1750Click();
+    ASSERT_TRUE(WaitUntil([&] { return form.engine.buffers_played >= 2; }));
+
+    const auto killed = std::chrono::steady_clock::now();
+    server->Kill();
+    ASSERT_TRUE(WaitUntil([&] { return form.engine.closed; })) << "the window never reached Idle";
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - killed).count();
+    RecordProperty("ms_from_server_killed_to_idle", std::to_string(ms));
+    std::printf("server killed -> Idle: %.1f ms\n", ms);
+    EXPECT_FALSE(form.engine.sweep_running);
+    EXPECT_EQ(form.btnStart->text(), "&Start");
+    EXPECT_FALSE(form.ImageLedOFF->isHidden());
+    EXPECT_TRUE(form.ImageLEDON->isHidden());
+    EXPECT_TRUE(form.edtF1->isEnabled());
+    EXPECT_EQ(messages_.shown, QStringList{"warning: Error on playing sound card\rno device driver present"});
+
+    // With a sound server again, Start plays again.
+    server = std::make_unique<PrivateSoundServer>();
+    START_SOUND_SERVER(*server);
+    messages_.shown.clear();
+    form.btnStartClick();
+    EXPECT_TRUE(WaitUntil([&] { return form.engine.buffers_played >= 2; }))
+        << messages_.shown.join("; ").toStdString();
+    form.btnStartClick();
+    EXPECT_TRUE(form.engine.closed);
+    EXPECT_TRUE(form.close());
 }
 
 TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
