@@ -163,6 +163,10 @@ void TForm1::ConnectHandlers() {
 bool TForm1::event(QEvent* event) {
     const bool result = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate) FormActivate();
+    // Without a window manager, or when one keeps a new window from taking the focus, the window may
+    // never be activated: the settings are then applied shortly after it is first shown.
+    if (event->type() == QEvent::Show && !SettingsApplied)
+        QTimer::singleShot(kActivationFallbackMs, this, [this] { FormActivate(); });
     return result;
 }
 

@@ -50,6 +50,8 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     static constexpr int kClientHeight = 300;
     // What the user may type or paste into the recorder; the program's own appends are not limited.
     static constexpr int kRecorderMaxLength = 500;
+    // How long after the first show the settings are applied if no activation came first.
+    static constexpr int kActivationFallbackMs = 500;
 
     // Object names of the numbered controls, n from 1.
     static QString CtcssButtonName(int n); // "ButtonCTCSSn"; the second is spelled "buttonCTCSS2"
