@@ -42,6 +42,15 @@ void WaveEngine::AllocateAudio() {
 
 void WaveEngine::ReleaseAudio() {
     shutoff = true;
+    if (hWave_out) {
+        // Still open (the window went without its close path): the device must let go of the buffers
+        // before they are freed. Its late notifications are not waited for.
+        device_.reset();
+        device_.close();
+        hWave_out = false;
+        closed = true;
+        sweep_running = false;
+    }
     p_wave_hdr1 = p_wave_hdr2 = nullptr;
     p_buffer1 = p_buffer2 = nullptr;
     hWave_hdr1_.reset();

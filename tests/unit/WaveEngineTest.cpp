@@ -212,6 +212,14 @@ TEST_F(WaveEngineTest, LostDeviceReachesIdleWithOneMessage) {
     EXPECT_TRUE(engine.sweep_running);
 }
 
+TEST_F(WaveEngineTest, ReleaseWhilePlayingTakesTheBuffersBackFromTheDevice) {
+    StartPlaying();
+    engine.ReleaseAudio();
+    EXPECT_TRUE(device.queued.empty());
+    EXPECT_FALSE(device.is_open);
+    EXPECT_EQ(engine.p_buffer1, nullptr);
+}
+
 TEST_F(WaveEngineTest, WrittenChunksAreTheRenderedTone) {
     device.record_samples = true;
     host.type_tone = kToneBurst;
