@@ -23,9 +23,10 @@ struct Segment {
     std::size_t on, off; // frames: first frame of the tone, first silent frame after it
 };
 
-// Tones are runs of frames separated by at least `min_silence` frames where both channels are 0.
+// Tones are runs of frames separated by at least `min_silence` frames where both channels are 0
+// (within a tone both are 0 at once only now and then, for a single frame).
 // A tone's frame 0 is 0 on both channels, so its start is one frame before the first nonzero one.
-std::vector<Segment> FindTones(const std::vector<std::int16_t>& s, std::size_t min_silence = 20) {
+std::vector<Segment> FindTones(const std::vector<std::int16_t>& s, std::size_t min_silence = 4) {
     std::vector<Segment> tones;
     const std::size_t frames = s.size() / 2;
     std::size_t k = 0;

@@ -90,13 +90,55 @@ private:
     bool set_ = false;
 };
 
+constexpr std::int64_t kNsPerSecond = 1'000'000'000;
+
+// How long the stream's clock is watched after the stream starts before any playback is placed on
+// it: the sound system first takes a burst of frames to fill its buffer, then its own pace shows how
+// far ahead of the clock the audio thread runs (on PulseAudio's null sink: ~100 ms, in rounds of
+// 50 ms; the furthest ahead it gets later is within a few ms of what it reaches in the first round).
+constexpr std::int64_t kSettleNs = 50'000'000;
+// Room left between the audio thread and the clock once settled: the audio thread's pace varies a
+// little (scheduling, the server's wake-ups) and each time it gets ahead of the clock the clock has
+// to move, which lengthens whatever plays or pauses at that moment by as much.
+constexpr std::int64_t kClockMarginNs = 10'000'000;
+// What reset may keep of the headers to play it out: more than the stream is ever ahead of the clock.
+constexpr std::int64_t kTailExtraMs = 1000;
+
+std::int64_t NowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Frames in `ns` nanoseconds at `rate`, rounded down (also below zero).
+std::int64_t FramesIn(std::int64_t ns, std::uint32_t rate) {
+    std::int64_t seconds = ns / kNsPerSecond, rest = ns % kNsPerSecond;
+    if (rest < 0) {
+        rest += kNsPerSecond;
+        --seconds;
+    }
+    return seconds * rate + rest * rate / kNsPerSecond;
+}
+
+// Nanoseconds that `frames` frames last at `rate`, rounded up, so that FramesIn(NsOf(f)) == f.
+std::int64_t NsOf(std::int64_t frames, std::uint32_t rate) {
+    std::int64_t seconds = frames / rate, rest = frames % rate;
+    if (rest < 0) {
+        rest += rate;
+        --seconds;
+    }
+    return seconds * kNsPerSecond + (rest * kNsPerSecond + rate - 1) / rate;
+}
+
+bool SameFormat(const WaveFormat& a, const WaveFormat& b) {
+    return a.channels == b.channels && a.samples_per_sec == b.samples_per_sec &&
+           a.bits_per_sample == b.bits_per_sample && a.block_align == b.block_align;
+}
+
 } // namespace
 
 struct RtAudioWaveOut::Stream {
     RtAudioWaveOut* owner = nullptr;
     std::unique_ptr<RtAudio> rtaudio;
-    std::size_t block_align = 4;
-    bool retired = false; // guarded by the owner's mutex_: closed by the client, only playing out
 
     // Abort drops what the server still holds; closing joins the audio thread.
     void Stop() {
@@ -116,8 +158,7 @@ struct RtAudioWaveOut::Callbacks {
     static int Audio(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* user) {
         auto* stream = static_cast<Stream*>(user);
         t_stream = stream;
-        return stream->owner->Render(*stream, static_cast<unsigned char*>(output),
-                                     std::size_t{frames} * stream->block_align);
+        return stream->owner->Render(static_cast<unsigned char*>(output), frames);
     }
 
     // On the audio thread an error means the stream can no longer play, except an ALSA underrun,
@@ -125,12 +166,12 @@ struct RtAudioWaveOut::Callbacks {
     static void Error(RtAudioError::Type type, const std::string& text) {
         if (t_stream == nullptr) return;
         if (type == RtAudioError::WARNING && text.find("underrun") != std::string::npos) return;
-        t_stream->owner->DeviceLost(*t_stream);
+        t_stream->owner->DeviceLost();
     }
 };
 
 RtAudioWaveOut::RtAudioWaveOut(RtAudioWaveOutConfig config)
-    : config_(std::move(config)), queue_(8), notes_(16) {
+    : config_(std::move(config)), queue_(8), notes_(16), spans_(16) {
     static std::once_flag quiet_alsa;
     std::call_once(quiet_alsa, [] { snd_lib_error_set_handler(QuietAlsa); });
     wake_fd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
@@ -138,17 +179,15 @@ RtAudioWaveOut::RtAudioWaveOut(RtAudioWaveOutConfig config)
         notifier_ = new QSocketNotifier(wake_fd_, QSocketNotifier::Read);
         QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { Deliver(); });
     }
-    retired_.reserve(kMaxRetired);
-    retire_timer_ = new QTimer;
-    retire_timer_->setSingleShot(true);
-    QObject::connect(retire_timer_, &QTimer::timeout, retire_timer_, [this] { FinishRetired(false); });
+    idle_timer_ = new QTimer;
+    idle_timer_->setSingleShot(true);
+    QObject::connect(idle_timer_, &QTimer::timeout, idle_timer_, [this] { IdleTimeout(); });
 }
 
 RtAudioWaveOut::~RtAudioWaveOut() {
     *alive_ = false;
     if (stream_) stream_->Stop(); // no audio callback after this
-    FinishRetired(true);
-    delete retire_timer_;
+    delete idle_timer_;
     if (notifier_ != nullptr) {
         notifier_->setEnabled(false);
         if (delivering_ > 0) {
@@ -161,33 +200,68 @@ RtAudioWaveOut::~RtAudioWaveOut() {
 }
 
 std::uint32_t RtAudioWaveOut::open(const WaveFormat& format, WaveOutClient* client) {
-    if (open_) return kWaveErrorAllocated; // one stream at a time
+    if (open_) return kWaveErrorAllocated; // one playback at a time
     if (!FormatIsPlayable(format)) return kWaveErrorBadFormat;
     if (wake_fd_ < 0) return kWaveErrorUnspecified;
-    std::uint32_t result = kWaveOk;
-    std::unique_ptr<Stream> stream = OpenStream(format, result);
-    if (!stream) return result;
+    bool lost = false;
+    {
+        std::lock_guard lock(mutex_);
+        lost = lost_;
+    }
+    // A stream that failed while idle (its server gone) is noticed here: a new one is tried.
+    if (stream_ && (lost || !SameFormat(format, stream_format_))) DropStream();
+    std::unique_ptr<Stream> fresh;
+    if (!stream_) {
+        std::uint32_t result = kWaveOk;
+        fresh = OpenStream(format, result);
+        if (!fresh) return result;
+        std::lock_guard lock(mutex_); // its audio thread waits for startStream
+        lost_ = false;
+        rate_ = format.samples_per_sec;
+        block_align_ = format.block_align;
+        rendered_ = 0;
+        first_callback_ns_ = 0;
+        settled_ = false;
+        origin_ns_ = 0;
+        prev_end_ = 0;
+        spans_.clear();
+        tail_.assign(static_cast<std::size_t>(FramesIn((config_.latency_ms + kTailExtraMs) * 1'000'000, rate_)) *
+                         block_align_,
+                     0);
+        tail_read_ = tail_bytes_ = 0;
+    }
     {
         std::lock_guard lock(mutex_);
         ++playback_;
         client_ = client;
-        lost_ = false;
         queue_.clear();
         front_offset_ = 0;
-        first_callback_ns_.store(0);
+        start_rendered_ns_.store(0);
         ReserveLocked(0);
+        spans_.reserve(spans_.size() + 1);
+        Span span;
+        span.begun = true;
+        span.begun_ns = NowNs();
+        spans_.push(span);
+        live_ = true;
         PostLocked(NoteKind::Open);
     }
-    try {
-        stream->rtaudio->startStream();
-    } catch (const std::exception&) {
-        stream->Stop();
-        std::lock_guard lock(mutex_); // withdraws what this playback raised: a failed open tells nothing
-        while (!notes_.empty() && notes_.back().playback == playback_) notes_.drop_back();
-        return kWaveErrorUnspecified;
+    if (fresh) {
+        try {
+            fresh->rtaudio->startStream();
+        } catch (const std::exception&) {
+            fresh->Stop();
+            std::lock_guard lock(mutex_); // withdraws what this playback raised: a failed open tells nothing
+            while (!notes_.empty() && notes_.back().playback == playback_) notes_.drop_back();
+            spans_.clear();
+            live_ = false;
+            return kWaveErrorUnspecified;
+        }
+        stream_ = std::move(fresh);
+        stream_format_ = format;
     }
-    stream_ = std::move(stream);
     open_ = true;
+    idle_timer_->stop();
     Wake();
     return kWaveOk;
 }
@@ -212,7 +286,6 @@ std::unique_ptr<RtAudioWaveOut::Stream> RtAudioWaveOut::OpenStream(const WaveFor
             }
             auto stream = std::make_unique<Stream>();
             stream->owner = this;
-            stream->block_align = format.block_align;
             RtAudio::StreamParameters parameters;
             parameters.deviceId = static_cast<unsigned>(device);
             parameters.nChannels = format.channels;
@@ -242,6 +315,21 @@ std::unique_ptr<RtAudioWaveOut::Stream> RtAudioWaveOut::OpenStream(const WaveFor
     return nullptr;
 }
 
+// UI thread: closes the stream at once; what it still had to play is dropped.
+void RtAudioWaveOut::DropStream() {
+    if (!stream_) return;
+    stream_->Stop(); // joins the audio thread
+    stream_.reset();
+    std::lock_guard lock(mutex_);
+    spans_.clear();
+    live_ = false;
+    tail_read_ = tail_bytes_ = 0;
+}
+
+void RtAudioWaveOut::IdleTimeout() {
+    if (!open_) DropStream();
+}
+
 void RtAudioWaveOut::prepare(WaveHeader*) {} // nothing to lock or map on this platform
 
 void RtAudioWaveOut::unprepare(WaveHeader*) {}
@@ -251,13 +339,21 @@ void RtAudioWaveOut::write(WaveHeader* header) {
     std::lock_guard lock(mutex_);
     ReserveLocked(1);
     queue_.push(header);
+    if (live_ && !spans_.back().begun) { // the first sound after a reset begins now
+        spans_.back().begun = true;
+        spans_.back().begun_ns = NowNs();
+    }
 }
 
 void RtAudioWaveOut::reset() {
     if (!open_) return;
+    const std::int64_t now = NowNs();
     {
         std::lock_guard lock(mutex_);
-        ReturnQueuedLocked();
+        CutLiveLocked(now);
+        spans_.reserve(spans_.size() + 1);
+        spans_.push(Span{}); // where writes after the reset go
+        live_ = true;
     }
     Wake();
 }
@@ -265,89 +361,193 @@ void RtAudioWaveOut::reset() {
 void RtAudioWaveOut::close() {
     if (!open_) return;
     open_ = false;
+    const std::int64_t now = NowNs();
+    bool lost = false;
     {
         std::lock_guard lock(mutex_);
-        stream_->retired = true; // its callback takes nothing more from the queue
+        CutLiveLocked(now); // the client should have reset first; a close ends the sound all the same
         ReserveLocked(0);
-        ReturnQueuedLocked(); // the client should have reset first; nothing is kept back all the same
         PostLocked(NoteKind::Close);
+        lost = lost_;
     }
     Wake();
-    // Either the sound already handed over plays to its end on the stream's own thread and the stream
-    // is closed once that is done, or the stream is aborted (dropping what the server holds) at once.
-    if (retired_.size() == kMaxRetired) {
-        retired_.front().stream->Stop();
-        retired_.erase(retired_.begin());
-    }
-    const auto played_out = std::chrono::steady_clock::now() +
-                            std::chrono::milliseconds(config_.play_out_on_close ? config_.latency_ms + 300 : 0);
-    retired_.push_back(Retired{std::move(stream_), played_out});
-    FinishRetired(false);
-}
-
-// Closes the retired streams that have played out (or all), and times the next look.
-void RtAudioWaveOut::FinishRetired(bool all) {
-    const auto now = std::chrono::steady_clock::now();
-    while (!retired_.empty() && (all || retired_.front().played_out <= now)) {
-        retired_.front().stream->Stop();
-        retired_.erase(retired_.begin());
-    }
-    if (retired_.empty()) {
-        retire_timer_->stop();
+    if (lost) {
+        DropStream();
     } else {
-        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(retired_.front().played_out - now);
-        retire_timer_->start(static_cast<int>(wait.count()));
+        idle_timer_->start(static_cast<int>(config_.idle_close_ms));
     }
 }
 
-std::chrono::steady_clock::time_point RtAudioWaveOut::first_callback_time() const {
-    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(first_callback_ns_.load()));
+std::chrono::steady_clock::time_point RtAudioWaveOut::playback_start_time() const {
+    return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(start_rendered_ns_.load()));
 }
 
-// Audio thread: fills `bytes` bytes of the stream from the queued headers, then silence. The result
-// is RtAudio's: 0 go on, 1 stop after this buffer (a retired stream plays out), 2 abort (device gone).
-int RtAudioWaveOut::Render(Stream& stream, unsigned char* out, std::size_t bytes) {
+// Ends the open playback at the frame due at `now_ns`: what its headers hold up to there is copied to
+// the tail store (it plays on from there), and every header is handed back.
+void RtAudioWaveOut::CutLiveLocked(std::int64_t now_ns) {
+    if (!live_) return;
+    live_ = false;
+    Span& span = spans_.back();
+    if (!span.begun) { // nothing written since the last reset
+        spans_.drop_back();
+        ReturnQueuedLocked();
+        return;
+    }
+    span.keep = std::max(FramesIn(now_ns - span.begun_ns, rate_), span.played);
+    std::size_t wanted = static_cast<std::size_t>(span.keep - span.played) * block_align_;
+    wanted = std::min(wanted, (tail_.size() - tail_bytes_) / block_align_ * block_align_);
+    std::size_t stored = 0;
+    while (stored < wanted) { // into the ring, in at most two pieces
+        const std::size_t at = (tail_read_ + tail_bytes_) % tail_.size();
+        const std::size_t piece = std::min(wanted - stored, tail_.size() - at);
+        const std::size_t got = CopyFromQueueLocked(tail_.data() + at, piece);
+        tail_bytes_ += got;
+        stored += got;
+        if (got < piece) break; // no more written
+    }
+    if (stored % block_align_ != 0) { // a header that ended inside a frame: that frame is not kept
+        tail_bytes_ -= stored % block_align_;
+        stored -= stored % block_align_;
+    }
+    span.stored = static_cast<std::int64_t>(stored / block_align_);
+    if (span.start < 0 && span.stored == 0) spans_.drop_back(); // nothing of it would sound
+    ReturnQueuedLocked();
+}
+
+// Copies up to `bytes` bytes of the written headers, oldest first, raising Done for each header
+// finished. Returns the bytes copied (fewer when the headers run out).
+std::size_t RtAudioWaveOut::CopyFromQueueLocked(unsigned char* out, std::size_t bytes) {
+    std::size_t copied = 0;
+    while (copied < bytes && !queue_.empty()) {
+        WaveHeader* header = queue_.front();
+        const std::size_t length = header->data != nullptr ? header->buffer_length : 0;
+        const std::size_t n = std::min(length - std::min(front_offset_, length), bytes - copied);
+        if (n > 0) {
+            std::memcpy(out + copied, reinterpret_cast<const unsigned char*>(header->data) + front_offset_, n);
+            copied += n;
+            front_offset_ += n;
+        }
+        if (front_offset_ >= length) {
+            WaveHeader* finished = nullptr;
+            queue_.pop(finished);
+            front_offset_ = 0;
+            PostLocked(NoteKind::Done, finished);
+            notified_ = true;
+        }
+    }
+    return copied;
+}
+
+// Audio thread: ties the stream to the clock. `bound_ns` is the latest origin that puts the block
+// about to be rendered wholly before the clock's present frame.
+void RtAudioWaveOut::FollowClockLocked(std::int64_t now_ns, std::int64_t frames) {
+    const std::int64_t bound_ns = now_ns - NsOf(rendered_ + frames, rate_);
+    if (settled_) {
+        origin_ns_ = std::min(origin_ns_, bound_ns);
+        return;
+    }
+    if (first_callback_ns_ == 0) {
+        first_callback_ns_ = now_ns;
+        origin_ns_ = bound_ns;
+    }
+    origin_ns_ = std::min(origin_ns_, bound_ns);
+    if (now_ns - first_callback_ns_ >= kSettleNs) {
+        origin_ns_ -= kClockMarginNs;
+        settled_ = true;
+    }
+}
+
+// Audio thread: fixes the stream frame where `span` begins, if that falls before `end`: the frame
+// due when it began, or later if the previous span is not over by then. A span begun before the
+// stream could place it (the stream had not settled, or the client wrote late) moves the clock:
+// everything after it is delayed alike, so no later length or gap changes.
+bool RtAudioWaveOut::FixStartLocked(Span& span, bool live, std::int64_t pos, std::int64_t end) {
+    if (!settled_ || !span.begun) return false;
+    if (live && queue_.empty()) return false; // it begins with its first written frame
+    std::int64_t wanted = FramesIn(span.begun_ns - origin_ns_, rate_);
+    if (wanted < pos) {
+        origin_ns_ = span.begun_ns - NsOf(pos, rate_);
+        wanted = pos;
+    }
+    const std::int64_t start = std::max(wanted, prev_end_);
+    if (start >= end) return false;
+    span.start = start;
+    if (live) start_rendered_ns_.store(NowNs());
+    return true;
+}
+
+// Audio thread: fills `frames` frames of the stream: silence, and the spans where they fall. The
+// result is RtAudio's: 0 go on, 2 abort (the stream failed).
+int RtAudioWaveOut::Render(unsigned char* out, std::size_t frames) {
+    std::size_t filled = 0, bytes = 0;
     int result = 0;
-    bool done_any = false;
     {
         std::lock_guard lock(mutex_);
-        if (stream.retired) {
-            result = 1;
-        } else if (lost_) {
+        bytes = frames * block_align_;
+        notified_ = false;
+        if (lost_) {
             result = 2;
-        } else if (first_callback_ns_.load(std::memory_order_relaxed) == 0) {
-            first_callback_ns_.store(std::chrono::steady_clock::now().time_since_epoch().count());
-        }
-        while (result == 0 && bytes > 0 && !queue_.empty()) {
-            WaveHeader* header = queue_.front();
-            const std::size_t length = header->data != nullptr ? header->buffer_length : 0;
-            const std::size_t n = std::min(length - std::min(front_offset_, length), bytes);
-            if (n > 0) {
-                std::memcpy(out, reinterpret_cast<const unsigned char*>(header->data) + front_offset_, n);
-                out += n;
-                bytes -= n;
-                front_offset_ += n;
+        } else {
+            FollowClockLocked(NowNs(), static_cast<std::int64_t>(frames));
+            std::int64_t pos = rendered_;
+            const std::int64_t end = rendered_ + static_cast<std::int64_t>(frames);
+            while (pos < end && !spans_.empty()) {
+                Span& span = spans_.front();
+                const bool live = live_ && spans_.size() == 1;
+                if (span.start < 0 && !FixStartLocked(span, live, pos, end)) break;
+                if (pos < span.start) { // silence before it
+                    const std::int64_t n = std::min(span.start, end) - pos;
+                    std::memset(out + filled, 0, static_cast<std::size_t>(n) * block_align_);
+                    filled += static_cast<std::size_t>(n) * block_align_;
+                    pos += n;
+                    continue;
+                }
+                if (live) { // open-ended: the written headers, silence while none is queued
+                    const std::size_t wanted = static_cast<std::size_t>(end - pos) * block_align_;
+                    const std::size_t got = CopyFromQueueLocked(out + filled, wanted);
+                    std::memset(out + filled + got, 0, wanted - got);
+                    filled += wanted;
+                    span.played += end - pos;
+                    pos = end;
+                    continue;
+                }
+                const std::int64_t n = std::min({end - pos, span.keep - span.played, span.stored});
+                for (std::size_t left = static_cast<std::size_t>(n) * block_align_; left > 0;) {
+                    const std::size_t piece = std::min(left, tail_.size() - tail_read_);
+                    std::memcpy(out + filled, tail_.data() + tail_read_, piece);
+                    tail_read_ = (tail_read_ + piece) % tail_.size();
+                    tail_bytes_ -= piece;
+                    filled += piece;
+                    left -= piece;
+                }
+                span.played += n;
+                span.stored -= n;
+                pos += n;
+                if (span.stored == 0 || span.played >= span.keep) { // played out
+                    const std::size_t leftover = static_cast<std::size_t>(span.stored) * block_align_;
+                    tail_read_ = (tail_read_ + leftover) % tail_.size();
+                    tail_bytes_ -= leftover;
+                    prev_end_ = span.start + span.keep;
+                    Span done;
+                    spans_.pop(done);
+                }
             }
-            if (front_offset_ >= length) {
-                WaveHeader* finished = nullptr;
-                queue_.pop(finished);
-                front_offset_ = 0;
-                PostLocked(NoteKind::Done, finished);
-                done_any = true;
-            }
+            rendered_ = end;
         }
     }
-    std::memset(out, 0, bytes);
-    if (done_any) Wake();
+    std::memset(out + filled, 0, bytes - filled);
+    if (notified_) Wake();
     return result;
 }
 
-// Audio thread: the stream failed. The client learns it, and gets its queued headers back.
-void RtAudioWaveOut::DeviceLost(Stream& stream) {
+// Audio thread: the stream failed. An open playback's client learns it and gets its headers back;
+// an idle stream is replaced at the next open.
+void RtAudioWaveOut::DeviceLost() {
     {
         std::lock_guard lock(mutex_);
-        if (lost_ || stream.retired) return;
+        if (lost_) return;
         lost_ = true;
+        if (!live_) return;
         PostLocked(NoteKind::Error);
         ReturnQueuedLocked();
     }

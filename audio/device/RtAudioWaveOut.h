@@ -1,7 +1,21 @@
 #pragma once
 // The real sound device: an RtAudio output stream on the default output of the first sound system
-// that has one (PulseAudio, then ALSA, then JACK). The audio thread copies the written chunks into
-// the stream in order and plays silence when none is queued.
+// that has one (PulseAudio, then ALSA, then JACK).
+//
+// One stream serves one playback after another: it keeps running between them, playing silence, and
+// is closed only after a few idle seconds (or when the object goes). So open() costs nothing once the
+// stream runs, and the start and the end of every playback go through the same latency of the sound
+// system, which then shortens or lengthens nothing.
+//
+// Playbacks are placed on the stream by the clock, not by when the audio thread happens to run: the
+// stream's frames are tied to the steady clock (a frame every 1/rate seconds, running ahead of the
+// audio thread), a playback begins at the frame of the moment open() returned, and a reset ends it
+// at the frame of the moment reset() was called. A playback thus sounds exactly as long as it was
+// open before its reset, and the silence between two playbacks lasts exactly as long as the time
+// between the one's reset and the next one's open, to the frame, whatever the block size of the audio
+// thread. (The first playback on a new stream starts a little late, until the stream has settled;
+// the clock is delayed with it, so the lengths and gaps that follow stay exact.) Reset still hands
+// every header back at once: what of them is still to be played up to that frame is copied first.
 //
 // Notifications are raised into a ring of slots taken beforehand and an eventfd wakes the thread that
 // created the object, which hands them to the client in the order they were raised. So nothing is
@@ -28,16 +42,14 @@ struct RtAudioWaveOutConfig {
     // output of that name, as the sound system lists it (open gives kWaveErrorBadDeviceId if none).
     std::string output_name;
     // Frames handed to the sound system per audio callback.
-    unsigned buffer_frames = 512;
-    // PulseAudio: how far ahead of the speaker the stream is filled, so how late the sound starts
-    // after open, and how long it goes on after reset (close lets it play out). A longer one rides
-    // out longer stalls of the machine. 0 keeps the server's default.
+    unsigned buffer_frames = 256;
+    // PulseAudio: how far ahead of the speaker the stream is filled. A longer one rides out longer
+    // stalls of the machine; it delays every playback alike, so it changes no length or gap. 0 keeps
+    // the server's default.
     unsigned latency_ms = 150;
-    // Whether what the server still holds plays to its end after close, or is dropped at once. The
-    // program drops it: a stop stops the sound then and there, and a timed tone then lasts as long
-    // as it was set (its start is not delayed by the server either, so a play-out would lengthen it
-    // by the latency) and never overlaps the next one.
-    bool play_out_on_close = false;
+    // The stream is closed once nothing has been open for this long. Longer than the longest
+    // spacing between timed tones, so that a sequence keeps its stream (and its timing) throughout.
+    unsigned idle_close_ms = 4000;
 };
 
 class RtAudioWaveOut final : public WaveOutDevice {
@@ -52,12 +64,12 @@ public:
     void write(WaveHeader* header) override;
     void reset() override;
     void unprepare(WaveHeader* header) override;
-    // Posts Close at once; the stream plays out what it was given on its own thread and is
-    // closed a little later.
+    // Posts Close at once. What the playback still had to play up to close() (or its reset) goes on
+    // playing on the stream's own thread.
     void close() override;
 
-    // When the audio thread first asked for sound in the current (or last) playback; for measuring.
-    std::chrono::steady_clock::time_point first_callback_time() const;
+    // When the audio thread reached the first frame of the current (or last) playback; for measuring.
+    std::chrono::steady_clock::time_point playback_start_time() const;
 
 private:
     enum class NoteKind : std::uint8_t { Open, Done, Error, Close };
@@ -67,13 +79,27 @@ private:
         WaveOutClient* client = nullptr;
         WaveHeader* header = nullptr;
     };
+    // A playback, or what is left of one after its reset, as placed on the stream.
+    struct Span {
+        std::int64_t begun_ns = 0; // steady clock of its beginning (open, or the first write after a reset)
+        bool begun = false;        // begun_ns is known
+        std::int64_t start = -1;   // stream frame of its first frame, once fixed
+        std::int64_t played = 0;   // frames of it handed to the stream
+        std::int64_t keep = -1;    // after a reset: frames it lasts in all; -1 while open-ended
+        std::int64_t stored = 0;   // after a reset: frames of it still in the tail store
+    };
     struct Stream;    // one RtAudio stream and what its callbacks need
     struct Callbacks; // the RtAudio callbacks, in the .cpp
 
     std::unique_ptr<Stream> OpenStream(const WaveFormat& format, std::uint32_t& result);
-    void FinishRetired(bool all);
-    int Render(Stream& stream, unsigned char* out, std::size_t bytes);
-    void DeviceLost(Stream& stream);
+    void DropStream();
+    void IdleTimeout();
+    int Render(unsigned char* out, std::size_t frames);
+    void FollowClockLocked(std::int64_t now_ns, std::int64_t frames);
+    bool FixStartLocked(Span& span, bool live, std::int64_t pos, std::int64_t end);
+    void CutLiveLocked(std::int64_t now_ns);
+    std::size_t CopyFromQueueLocked(unsigned char* out, std::size_t bytes);
+    void DeviceLost();
     void PostLocked(NoteKind kind, WaveHeader* header = nullptr);
     void ReturnQueuedLocked();
     void ReserveLocked(std::size_t extra_headers);
@@ -83,28 +109,39 @@ private:
     RtAudioWaveOutConfig config_;
 
     // UI thread only.
-    struct Retired {
-        std::unique_ptr<Stream> stream;
-        std::chrono::steady_clock::time_point played_out;
-    };
-    static constexpr std::size_t kMaxRetired = 4;
-    std::unique_ptr<Stream> stream_; // the open playback's
-    std::vector<Retired> retired_;   // closed playbacks' streams still playing out, oldest first
-    QTimer* retire_timer_ = nullptr; // closes them once they have played out
-    bool open_ = false;               // between a successful open and close
-    std::uint32_t closed_upto_ = 0;   // playbacks up to this one have had their Close delivered
-    int delivering_ = 0;              // depth of Deliver (a client may run an event loop inside it)
+    std::unique_ptr<Stream> stream_; // running, open or idle
+    WaveFormat stream_format_;
+    QTimer* idle_timer_ = nullptr;  // closes the stream once it has been idle long enough
+    bool open_ = false;             // between a successful open and close
+    std::uint32_t closed_upto_ = 0; // playbacks up to this one have had their Close delivered
+    int delivering_ = 0;            // depth of Deliver (a client may run an event loop inside it)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int wake_fd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 
     // Shared with the audio thread.
     std::mutex mutex_;
-    BoundedQueue<WaveHeader*> queue_; // written, not yet done
+    BoundedQueue<WaveHeader*> queue_; // written, not yet played nor returned
     std::size_t front_offset_ = 0;    // bytes of queue_.front() already played
     BoundedQueue<Note> notes_;        // raised, not yet delivered
     WaveOutClient* client_ = nullptr;
     std::uint32_t playback_ = 0; // counts successful opens
-    bool lost_ = false;          // the device went away during this playback
-    std::atomic<std::chrono::steady_clock::rep> first_callback_ns_{0}; // 0: none yet
+    bool live_ = false;          // a playback is open: spans_.back() is where its writes go
+    bool lost_ = false;          // the stream can play no more
+    bool notified_ = false;      // the audio thread raised a notification in this callback
+    BoundedQueue<Span> spans_;   // placed on the stream and not yet played out, oldest first
+    // The stream's clock: frame f is due at origin_ns_ + f / rate seconds, ahead of the audio thread,
+    // so that the frame due at any moment has not been handed over yet. Set once the stream has
+    // settled after its start; from then on only ever delayed (origin_ns_ lowered): when the audio
+    // thread catches up with it, or when a playback began before the stream could place it.
+    std::uint32_t rate_ = 44100;
+    std::size_t block_align_ = 4;
+    std::int64_t rendered_ = 0; // frames handed to the stream so far
+    std::int64_t first_callback_ns_ = 0;
+    bool settled_ = false;
+    std::int64_t origin_ns_ = 0;
+    std::int64_t prev_end_ = 0; // stream frame after the last span played out
+    std::vector<unsigned char> tail_; // ring: what reset kept of the playbacks' headers
+    std::size_t tail_read_ = 0, tail_bytes_ = 0;
+    std::atomic<std::chrono::steady_clock::rep> start_rendered_ns_{0};
 };

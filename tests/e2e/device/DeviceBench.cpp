@@ -1,5 +1,5 @@
 // Figures of the real sound device on a private PulseAudio null sink (the bench starts its own):
-//   pelmora_device_bench timing [runs]          open() to first audio callback, close() to Close handled
+//   pelmora_device_bench timing [runs]          open() to its first frame handed over, close() to Close handled
 //   pelmora_device_bench loss [runs]            server killed mid-play to the client's Error
 //   pelmora_device_bench sweep [runs] [--load]  bit-exact 2 s plays per buffer size and latency,
 //                                               --load with two busy threads competing for the CPU;
@@ -48,8 +48,8 @@ void Timing(int runs) {
             return;
         }
         open_call.push_back(Ms(Clock::now() - t0));
-        WaitUntil([&] { return client.Count("open") == 1 && device.first_callback_time() > t0; });
-        to_callback.push_back(Ms(device.first_callback_time() - t0));
+        WaitUntil([&] { return client.Count("open") == 1 && device.playback_start_time() > t0; });
+        to_callback.push_back(Ms(device.playback_start_time() - t0));
         to_open_note.push_back(Ms(open_noted - t0));
         ServeEventsFor(50ms);
         device.reset();
@@ -61,7 +61,7 @@ void Timing(int runs) {
     }
     PrintSpread("open() call", open_call);
     PrintSpread("open() to Open handled", to_open_note);
-    PrintSpread("open() to first audio callback", to_callback);
+    PrintSpread("open() to first frame handed over", to_callback);
     PrintSpread("close() to Close handled", to_close);
 }
 

@@ -16,6 +16,30 @@ namespace {
 
 std::vector<std::string> Expected(std::initializer_list<std::string> items) { return items; }
 
+// The runs of sound in a capture, as [first, end) frames: the pattern has no all-zero frame.
+std::vector<std::pair<std::size_t, std::size_t>> SoundRuns(const std::vector<std::int16_t>& samples) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t frame = 0; 2 * frame + 1 < samples.size(); ++frame) {
+        if (samples[2 * frame] == 0 && samples[2 * frame + 1] == 0) continue;
+        if (runs.empty() || runs.back().second != frame) runs.emplace_back(frame, frame);
+        runs.back().second = frame + 1;
+    }
+    return runs;
+}
+
+// The sound server's playback streams, one line each ("index sink client format ...").
+std::vector<std::string> ServerStreams() {
+    std::string out;
+    if (RunProgram({"pactl", "list", "short", "sink-inputs"}, &out) != 0) return {"pactl failed"};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        if (end > at) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
 } // namespace
 
 // Eight chunks, requeued on Done as the engine does, reach the sink exactly as written, in order,
@@ -27,16 +51,14 @@ TEST(RtAudioWaveOut, PlaysWrittenChunksBitExactInOrder) {
     MonitorCapture capture(dir.filePath("capture.wav"));
     ASSERT_TRUE(capture.Start());
 
-    RtAudioWaveOutConfig config;
-    config.play_out_on_close = true;
-    RtAudioWaveOut device(config);
+    RtAudioWaveOut device;
     RecordingClient client;
     ChunkPlayer player(device, 8);
     client.on_open = [&] { player.Start(); };
     client.on_done = [&](WaveHeader* header) { player.FillAndWrite(header); };
     ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
     ASSERT_TRUE(WaitUntil([&] { return client.Count("done") == 8; }));
-    // Stopped as soon as the last chunk is handed over: what the server holds still plays out.
+    // Reset once the last chunk is handed over: it ends the sound after that chunk.
     device.reset();
     device.close();
     ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
@@ -67,7 +89,7 @@ TEST(RtAudioWaveOut, ResetReturnsQueuedHeadersAndCloseComesLast) {
     ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
     ASSERT_TRUE(WaitUntil([&] { return client.Count("open") == 1; }));
     player.Start();
-    ServeEventsFor(50ms); // the stream has taken the first chunk in part, maybe whole
+    ServeEventsFor(50ms); // the stream has taken the first chunk in part, maybe whole, maybe not yet
     device.reset();
     device.close();
     ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
@@ -80,6 +102,81 @@ TEST(RtAudioWaveOut, ResetReturnsQueuedHeadersAndCloseComesLast) {
     ASSERT_TRUE(WaitUntil([&] { return again.Count("close") == 1; }));
     EXPECT_EQ(again.log, Expected({"open", "close"}));
     EXPECT_TRUE(client.all_on_ui_thread && again.all_on_ui_thread);
+}
+
+// Playbacks one after another on one device: each sounds from its start until its reset, cut there
+// (well before the end of what was written) and bit-exact up to the cut; the next begins after it,
+// with silence between.
+TEST(RtAudioWaveOut, EachPlaybackSoundsUntilItsResetThenTheNextFollows) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.Start());
+    RtAudioWaveOut device;
+    for (int i = 0; i < 3; ++i) {
+        RecordingClient client;
+        ChunkPlayer player(device, 2); // 500 ms written
+        client.on_open = [&] { player.Start(); };
+        ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
+        ServeEventsFor(std::chrono::milliseconds(60 + 60 * i));
+        device.reset();
+        ASSERT_TRUE(WaitUntil([&] { return client.Count("done") == 2; }));
+        device.close();
+        ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
+        EXPECT_EQ(client.log, Expected({"open", "done 1", "done 2", "close"}));
+    }
+    ServeEventsFor(600ms); // the last one plays out
+    capture.Stop();
+
+    const std::vector<std::int16_t> samples = capture.Samples();
+    const auto runs = SoundRuns(samples);
+    ASSERT_EQ(runs.size(), 3u);
+    for (const auto& [first, end] : runs) {
+        EXPECT_LT(end - first, 2 * ChunkPlayer::kChunkFrames);
+        EXPECT_EQ(FirstMismatch(samples, 2 * first, Pattern(0, end - first)), -1);
+    }
+}
+
+// A stream is kept between playbacks, and closed once nothing has been open for the idle time.
+TEST(RtAudioWaveOut, KeepsItsStreamBetweenPlaybacksAndClosesItWhenIdle) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioWaveOut device({.output_name = {}, .idle_close_ms = 1500});
+    RecordingClient client;
+    auto play_once = [&] {
+        const int closes = client.Count("close");
+        ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
+        device.close();
+        ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == closes + 1; }));
+    };
+    play_once();
+    const std::vector<std::string> streams = ServerStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    play_once();
+    EXPECT_EQ(ServerStreams(), streams); // the same stream, not a new one
+    EXPECT_TRUE(WaitUntil([&] { return ServerStreams().empty(); }, 10s));
+    play_once(); // and a new one when needed again
+    EXPECT_EQ(ServerStreams().size(), 1u);
+}
+
+// A server that goes away while the stream idles: the next open finds no sound system, notifying nothing.
+TEST(RtAudioWaveOut, ServerLostWhileIdleIsNoticedAtTheNextOpen) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioWaveOut device;
+    RecordingClient client;
+    ASSERT_EQ(device.open(WaveFormat{}, &client), kWaveOk);
+    device.close();
+    ASSERT_TRUE(WaitUntil([&] { return client.Count("close") == 1; }));
+    server.Kill();
+    ServeEventsFor(300ms);
+    RecordingClient again;
+    EXPECT_EQ(device.open(WaveFormat{}, &again), kWaveErrorNoDriver);
+    ServeEventsFor(100ms);
+    EXPECT_TRUE(again.log.empty());
+    EXPECT_EQ(client.log, Expected({"open", "close"}));
 }
 
 // The open results the engine turns into messages; a failed open notifies nothing.
