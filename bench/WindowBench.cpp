@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         form.btnStartClick();
         WaitUntil([&] { return form.engine.buffers_written >= 1; }, std::chrono::seconds(5));
         start_to_write.push_back(Ms(Clock::now() - pressed));
-        WaitUntil([&] { return device.first_callback_time() > pressed; }, std::chrono::seconds(5));
-        start_to_audio.push_back(Ms(device.first_callback_time() - pressed));
+        WaitUntil([&] { return device.playback_start_time() > pressed; }, std::chrono::seconds(5));
+        start_to_audio.push_back(Ms(device.playback_start_time() - pressed));
         Sleep(100);
         const Clock::time_point stop = Clock::now();
         form.btnStartClick(); // returns once the device's close has been handled
@@ -98,7 +98,7 @@ int main(int argc, char** argv) {
     }
     std::printf("Start press -> first chunk written: median %.2f ms (max %.2f)\n", Median(start_to_write),
                 *std::max_element(start_to_write.begin(), start_to_write.end()));
-    std::printf("Start press -> first audio callback: median %.2f ms\n", Median(start_to_audio));
+    std::printf("Start press -> first frame handed to the server: median %.2f ms\n", Median(start_to_audio));
     std::printf("Stop press -> close handled: median %.2f ms (max %.2f)\n", Median(stop_to_close),
                 *std::max_element(stop_to_close.begin(), stop_to_close.end()));
 
