@@ -42,7 +42,7 @@ struct RtAudioWaveOutConfig {
     // output of that name, as the sound system lists it (open gives kWaveErrorBadDeviceId if none).
     std::string output_name;
     // Frames handed to the sound system per audio callback.
-    unsigned buffer_frames = 256;
+    unsigned buffer_frames = 512;
     // PulseAudio: how far ahead of the speaker the stream is filled. A longer one rides out longer
     // stalls of the machine; it delays every playback alike, so it changes no length or gap. 0 keeps
     // the server's default.
