@@ -35,7 +35,7 @@
 
 namespace {
 constexpr int kActionsPerSeed = 10000;
-constexpr int kDefaultSeeds = 8;     // about 40 s on the CI machines (2 cores); see the report
+constexpr int kDefaultSeeds = 30;    // 40 to 50 s on a shared 2-core machine (1.3 to 1.7 s a seed)
 constexpr int kMaxDepth = 5;         // actions taken inside the waits of actions
 constexpr int kSoftTickCap = 4000;   // turns of waits within one outer action before the monkey unwinds
 constexpr int kHardTickCap = 200000; // turns after which a wait that still does not end is a hang
@@ -1004,7 +1004,9 @@ void MonkeyTest::startStopEndurance() {
     QCOMPARE(form.btnStart->text(), QStringLiteral("&Start"));
     qInfo("endurance: %d start/stop cycles; VmRSS %d KiB at start, %d KiB after 100 cycles, %d KiB after %d",
           kCycles, rss_start, rss_warm, rss_end, kCycles);
+#ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed blocks back, so the figures grow there
     QVERIFY2(rss_end - rss_warm < 32 * 1024, "memory grows with every start and stop");
+#endif
 }
 
 // Closing the window while a level change restarts the tone (the restart waits for the device to
