@@ -272,7 +272,7 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     void SetPresetText(int n, const QString& text) override;
 
     // True once the window is closing: a running sequence ends, nothing new starts.
-    bool Closing() const { return closing_; }
+    bool Closing() const override { return closing_; }
 
   protected:
     bool event(QEvent* event) override;

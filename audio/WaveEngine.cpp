@@ -72,8 +72,9 @@ QString WaveEngine::OpenErrorText(std::uint32_t result) {
 void WaveEngine::StartTone() {
     if (sweep_running) StopTone();
     // A start asked for while a stop still waits for its close (from a handler run inside that wait)
-    // is dropped: one device at a time.
-    if (!closed || stopping()) return;
+    // is dropped: one device at a time. So is one after the window began to close, which a restart
+    // meets when the close ran inside its stop wait: the window would be destroyed over a playing device.
+    if (!closed || stopping() || host_.Closing()) return;
     const std::optional<ResolvedTone> tone = host_.ResolveTone();
     if (!tone) return;
     generator.f_min = tone->f_min;

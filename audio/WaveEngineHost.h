@@ -25,4 +25,7 @@ public:
     virtual void ShowPlainMessage(const QString& text) = 0;
     // Serves pending events, sleeping until at least one arrives (the stop wait).
     virtual void WaitForEvents() = 0;
+    // The window is closing: no playback may begin any more, also not from code that was waiting
+    // for the device while the close ran.
+    virtual bool Closing() const { return false; }
 };
