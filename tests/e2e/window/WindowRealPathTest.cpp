@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -216,6 +217,43 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     form.btnStartClick();
     EXPECT_TRUE(form.engine.closed);
     EXPECT_TRUE(form.close());
+}
+
+long RssKb() {
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly)) return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
+    return -1;
+}
+
+// Start and stop, again and again, on the real device: every cycle plays and closes, nothing piles
+// up. PELMORA_ENDURANCE_CYCLES sets the count (run 10000 by hand, under AddressSanitizer too).
+TEST_F(WindowRealPath, StartStopEndurance) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    const int cycles = qEnvironmentVariableIsSet("PELMORA_ENDURANCE_CYCLES")
+                           ? qEnvironmentVariableIntValue("PELMORA_ENDURANCE_CYCLES")
+                           : 200;
+    RtAudioWaveOut device;
+    TForm1 form(FormServices{device, DefaultTimerService(), messages_});
+    form.SettingsDir = settings_dir_->path();
+    form.SpinEditDuree->setValue(0);
+    long rss_after_first = 0;
+    for (int i = 0; i < cycles; ++i) {
+        form.btnStartClick();
+        ASSERT_TRUE(WaitUntil([&] { return form.engine.buffers_written == 2; })) << "cycle " << i;
+        form.btnStartClick();
+        ASSERT_TRUE(form.engine.closed) << "cycle " << i;
+        ASSERT_EQ(form.engine.buffers_written, form.engine.buffers_played) << "cycle " << i;
+        if (i == 0) rss_after_first = RssKb();
+    }
+    const long rss_end = RssKb();
+    RecordProperty("rss_kb_after_first_cycle", std::to_string(rss_after_first));
+    RecordProperty("rss_kb_after_last_cycle", std::to_string(rss_end));
+    std::printf("%d start/stop cycles: RSS %ld kB after the first, %ld kB after the last\n", cycles,
+                rss_after_first, rss_end);
+    EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
 }
 
 TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
