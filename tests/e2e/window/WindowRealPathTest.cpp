@@ -148,6 +148,9 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
         ASSERT_TRUE(WaitUntil([&] { return Idle(form); })) << "key " << key.toLatin1();
     }
     EXPECT_EQ(form.EditDTMF->text(), keys);
+    // The sound server still holds the end of the last key for its latency: let it play out before
+    // recording, or the capture would begin with it.
+    ServeEventsFor(std::chrono::milliseconds(600));
 
     QTemporaryDir dir;
     {
@@ -171,6 +174,7 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     form.PresetEdits[3]->setText("#9*0");
     form.PresetChecks[3]->setChecked(true);
     form.MenuPresetDTMFClick();
+    ServeEventsFor(std::chrono::milliseconds(600));
     {
         MonitorCapture capture(dir.filePath("preset.wav"));
         ASSERT_TRUE(capture.Start());
