@@ -2,6 +2,7 @@
 // (a private PulseAudio null sink), and what it costs while a tone plays.
 #include "../tests/e2e/device/DeviceTestSupport.h"
 #include "../tests/gui/FormFixture.h"
+#include "../tests/support/ProcessFigures.h"
 #include "app/MainForm.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioWaveOut.h"
@@ -14,7 +15,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,20 +41,6 @@ double SecondsSinceProcessStart() {
     const double start_ticks = fields.value(19).toDouble(); // field 22 of the whole line
     const double up = uptime.readAll().split(' ').first().toDouble();
     return up - start_ticks / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long RssKb() {
-    QFile status("/proc/self/status");
-    status.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void Sleep(int ms) {

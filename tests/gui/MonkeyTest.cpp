@@ -6,6 +6,7 @@
 // PELMORA_MONKEY_TRACE=1 prints every action.
 #include "FormFixture.h"
 #include "ToneDriving.h"
+#include "../support/ProcessFigures.h"
 #include "app/SpinEdit.h"
 #include "timer/MMTimer.h"
 
@@ -51,14 +52,6 @@ QString KeysOf(const QString& text) {
     for (QChar c : text)
         if (IsKeyChar(c)) keys += c;
     return keys;
-}
-
-int RssKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').front().toInt();
-    return -1;
 }
 
 class Rng {
@@ -962,7 +955,7 @@ void MonkeyTest::randomUseKeepsTheWindowConsistent() {
 // each time, the counters back in step, nothing left behind.
 void MonkeyTest::startStopEndurance() {
     constexpr int kCycles = 10000;
-    const int rss_start = RssKiB();
+    const int rss_start = static_cast<int>(RssKb());
     FormUnderTest t;
     TForm1& form = *t.form;
     FakeWaveOut& device = t.fakes->device;
@@ -993,9 +986,9 @@ void MonkeyTest::startStopEndurance() {
         QCOMPARE(form.engine.buffers_written, 3);
         QCOMPARE(form.engine.buffers_played, 3);
         QVERIFY(form.engine.closed && !form.engine.sweep_running && device.open_now == 0);
-        if (i == 99) rss_warm = RssKiB();
+        if (i == 99) rss_warm = static_cast<int>(RssKb());
     }
-    const int rss_end = RssKiB();
+    const int rss_end = static_cast<int>(RssKb());
     QCOMPARE(device.opens, kCycles);
     QCOMPARE(device.most_open_at_once, 1);
     QCOMPARE(t.fakes->messages.shown, QStringList());

@@ -2,6 +2,7 @@
 // recorded, and the capture compared with what the signal path renders.
 #include "../device/DeviceTestSupport.h"
 #include "../../gui/FormFixture.h"
+#include "../../support/ProcessFigures.h"
 #include "app/MainForm.h"
 #include "app/SpinEdit.h"
 #include "audio/SignalGenerator.h"
@@ -21,7 +22,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -76,12 +76,6 @@ std::string DecodeDtmf(const QString& wav) {
     for (const QByteArray& line : multimon.readAllStandardOutput().split('\n'))
         if (line.startsWith("DTMF: ")) digits += line.mid(6).trimmed().toStdString();
     return digits;
-}
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 bool Idle(TForm1& form) {
@@ -221,14 +215,6 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     form.btnStartClick();
     EXPECT_TRUE(form.engine.closed);
     EXPECT_TRUE(form.close());
-}
-
-long RssKb() {
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly)) return -1;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').first().toLong();
-    return -1;
 }
 
 // Start and stop, again and again, on the real device: every cycle plays and closes, nothing piles
