@@ -8,10 +8,6 @@
 
 #include <new>
 
-namespace {
-constexpr std::int32_t kBufferCapacitySamples = kBufferSamples;
-} // namespace
-
 WaveEngine::WaveEngine(WaveOutDevice& device, WaveEngineHost& host) : device_(device), host_(host) {}
 
 WaveEngine::~WaveEngine() = default;
@@ -22,7 +18,7 @@ void WaveEngine::AllocateAudio() {
     p_wave_hdr1 = hWave_hdr1_.get();
     p_wave_hdr2 = hWave_hdr2_.get();
     generator.chunk_ms = 250;
-    buffer_bytes = kBufferCapacitySamples;
+    buffer_bytes = kBufferSamples;
     hBuffer1_.reset(new (std::nothrow) TBuffer{});
     hBuffer2_.reset(new (std::nothrow) TBuffer{});
     p_buffer1 = hBuffer1_ ? hBuffer1_->data() : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
-#include "settings/AppVersion.h"
 // The lines of a settings file, from the window's state.
+#include "settings/AppVersion.h"
+
 #include <QString>
 #include <QStringList>
 
