@@ -40,7 +40,10 @@ class TempFile {
     // Creates "<dir>/.<name>.XXXXXX" with the permissions a new file would have; fd < 0 on failure.
     explicit TempFile(const std::filesystem::path& target) {
         const std::filesystem::path dir = target.has_parent_path() ? target.parent_path() : ".";
-        std::string pattern = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+        // Built by appending: g++ 12 at -O2 warns (-Wrestrict) wrongly on "." + std::string.
+        std::string name = ".";
+        name.append(target.filename().string()).append(".XXXXXX");
+        std::string pattern = (dir / name).string();
         if (pattern.size() >= sizeof g_temp_path) {
             errno = ENAMETOOLONG;
             return;
