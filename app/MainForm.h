@@ -46,8 +46,10 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     explicit TForm1(const FormServices& services, QWidget* parent = nullptr);
     ~TForm1() override;
 
-    // Height of the area below the menu bar that the window is built with.
-    static constexpr int kClientHeight = 300;
+    // Height of the area below the menu bar that the window is built with: the bottom panel ends at
+    // 307 px, and the same 8 px margin as above the top panel keeps the whole content in view with no
+    // scroll bar.
+    static constexpr int kClientHeight = 315;
     // What the user may type or paste into the recorder; the program's own appends are not limited.
     static constexpr int kRecorderMaxLength = 500;
     // How long after the first show the settings are applied if no activation came first.

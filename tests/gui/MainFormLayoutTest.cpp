@@ -291,11 +291,17 @@ void MainFormLayoutTest::levelBarsHaveZeroAtTheTop() {
 }
 
 void MainFormLayoutTest::clientArea() {
-    // 300 pixels below the menu bar; the bottom panel reaches 307 and so brings a scroll bar.
+    // At its designed size the whole content is in view: no scroll bar, nothing cut at the bottom.
     QTRY_COMPARE(form_->centralWidget()->height(), TForm1::kClientHeight);
     QCOMPARE(form_->centralWidget(), form_->ClientArea);
     QCOMPARE(form_->width(), 668);
     QCOMPARE(form_->Panel2->geometry().bottom() + 1, 307);
+    QVERIFY(!form_->ClientArea->verticalScrollBar()->isVisible());
+    QVERIFY(!form_->ClientArea->horizontalScrollBar()->isVisible());
+    QVERIFY(form_->ClientArea->viewport()->height() >= 307);
+    QVERIFY(form_->ClientArea->viewport()->width() >= form_->Panel1->geometry().right() + 1);
+    // A window made smaller than its content scrolls to the farthest control.
+    form_->resize(668, form_->height() - TForm1::kClientHeight + 200);
     QTRY_VERIFY(form_->ClientArea->verticalScrollBar()->isVisible());
     QCOMPARE(form_->ClientArea->verticalScrollBar()->maximum() -
                  form_->ClientArea->verticalScrollBar()->minimum(),
