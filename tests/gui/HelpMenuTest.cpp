@@ -1,12 +1,36 @@
 // The two help items open their documents from the current directory (the program's own, made
-// current at start-up) with the desktop's handler, and a tone plays on undisturbed.
+// current at start-up) with the desktop's handler, and a tone plays on undisturbed. The frequencies
+// the documents offer for the free-tone box can really be entered the way they say.
 #include "FormFixture.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
+
+namespace {
+const char* const kDocuments[] = {"Pelmora_help.htm", "Pelmora_aide.htm"};
+
+QString ReadDocument(const char* name) {
+    QFile doc(QStringLiteral(PELMORA_APP_DIR "/") + name);
+    return doc.open(QIODevice::ReadOnly) ? QString::fromUtf8(doc.readAll()) : QString();
+}
+
+// The texts of every <code class="..."> element of the given class.
+QStringList Examples(const QString& html, const QString& cssClass) {
+    const QRegularExpression code(QStringLiteral("<code class=\"%1\">([^<]*)</code>").arg(cssClass));
+    QStringList found;
+    for (const QRegularExpressionMatch& m : code.globalMatch(html))
+        found << m.captured(1);
+    return found;
+}
+} // namespace
 
 class UrlCatcher : public QObject {
     Q_OBJECT
@@ -21,6 +45,7 @@ class HelpMenuTest : public QObject {
   private slots:
     void helpItemsOpenTheirDocuments();
     void documentsLieBesideTheProgram();
+    void frequencyExamplesCanBeEnteredAsTheDocumentsSay();
 };
 
 void HelpMenuTest::helpItemsOpenTheirDocuments() {
@@ -49,6 +74,51 @@ void HelpMenuTest::documentsLieBesideTheProgram() {
         QVERIFY(html.contains("Pelmora.ini"));
         QVERIFY(html.contains("Ctrl"));
     }
+}
+
+// Each page marks the frequencies it offers to type into the free-tone box with class "typed-frequency",
+// and those it offers to paste with class "pasted-frequency". Typed key by key into the emptied box, a
+// typed example must stay as it is; a pasted example must arrive whole when pasted, and the page says
+// it cannot be typed that way, so typing it key by key must not give it.
+void HelpMenuTest::frequencyExamplesCanBeEnteredAsTheDocumentsSay() {
+    QTemporaryDir settings;
+    QVERIFY(settings.isValid());
+    FakeServices fakes;
+    TForm1 form(fakes.services());
+    form.SettingsDir = settings.path();
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QLineEdit* box = form.edtF1;
+    box->setFocus();
+    QTRY_VERIFY(box->hasFocus());
+
+    for (const char* name : kDocuments) {
+        const QString html = ReadDocument(name);
+        QVERIFY2(!html.isEmpty(), name);
+        const QStringList typed = Examples(html, QStringLiteral("typed-frequency"));
+        QVERIFY2(!typed.isEmpty(), name);
+        for (const QString& example : typed) {
+            box->clear();
+            QTest::keyClicks(box, example);
+            QVERIFY2(box->text() == example,
+                     qPrintable(QStringLiteral("%1: typed \"%2\", the box holds \"%3\"")
+                                    .arg(QLatin1String(name), example, box->text())));
+        }
+        for (const QString& example : Examples(html, QStringLiteral("pasted-frequency"))) {
+            QApplication::clipboard()->setText(example);
+            box->selectAll();
+            box->paste();
+            QVERIFY2(box->text() == example,
+                     qPrintable(QStringLiteral("%1: pasted \"%2\", the box holds \"%3\"")
+                                    .arg(QLatin1String(name), example, box->text())));
+            box->clear();
+            QTest::keyClicks(box, example);
+            QVERIFY2(box->text() != example,
+                     qPrintable(QStringLiteral("%1: \"%2\" can be typed").arg(QLatin1String(name), example)));
+        }
+    }
+    QVERIFY(fakes.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(HelpMenuTest)
