@@ -210,7 +210,9 @@ bool TForm1::HandleRecorderKey(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Delete:
-        return false; // the window's default and cancel buttons; Delete edits as usual
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false; // the window's default and cancel buttons; Delete edits as usual; Tab moves on
     default:
         break;
     }

@@ -81,6 +81,8 @@ class MainFormKeysTest : public QObject {
     void altKeysPressTheirButtons();
     void recorderTurnsTypedCharactersIntoKeyPresses();
     void recorderTakesPastedTextAsItIs();
+    void tabLeavesTheRecorder_data();
+    void tabLeavesTheRecorder();
     void changesFromCodeRaiseHandlers_data();
     void changesFromCodeRaiseHandlers();
     void clicksReachTheirHandlers();
@@ -252,6 +254,37 @@ void MainFormKeysTest::recorderTakesPastedTextAsItIs() {
     recorder->end(false);
     recorder->paste();
     QCOMPARE(recorder->text().size(), 600);
+}
+
+void MainFormKeysTest::tabLeavesTheRecorder_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("presetsShown");
+    QTest::addColumn<QString>("expected"); // the recorder's neighbour in the window's tab order
+    QTest::newRow("Tab to CTCSS") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false << "ButtonCTCSS1";
+    QTest::newRow("Shift+Tab to keypad")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false << "ButtonD";
+    QTest::newRow("Tab to close presets")
+        << int(Qt::Key_Tab) << int(Qt::NoModifier) << true << "BitBtnCloseDTMF";
+    QTest::newRow("Shift+Tab with presets")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << true << "ButtonD";
+}
+
+void MainFormKeysTest::tabLeavesTheRecorder() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, presetsShown);
+    QFETCH(QString, expected);
+    if (presetsShown) form_->MenuPresetDTMFClick();
+    QLineEdit* recorder = form_->EditDTMF;
+    recorder->setText(QStringLiteral("12"));
+    recorder->setFocus();
+    QTRY_VERIFY(recorder->hasFocus());
+    form_->calls.clear();
+    QTest::keyClick(recorder, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    QCOMPARE(form_->calls, QStringList{}); // nothing played
+    QCOMPARE(recorder->text(), QStringLiteral("12"));
 }
 
 void MainFormKeysTest::changesFromCodeRaiseHandlers_data() {
