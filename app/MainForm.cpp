@@ -109,8 +109,12 @@ void TForm1::ConnectHandlers() {
     onClick(BitBtnCloseDTMF, &TForm1::BitBtnCloseDTMFClick);
     onClick(BitBtnStartSequence, &TForm1::MenuReplaylastDTMFClick);
     onClick(BitBtnStopSequence, &TForm1::BitBtnStopSequenceClick);
+    // A keypad button leaves the typing in the recorder, where the key is recorded.
     for (int k = 1; k <= 16; ++k)
-        connect(KeypadButtons[k], &QPushButton::clicked, this, [this, k] { KeypadClick(k); });
+        connect(KeypadButtons[k], &QPushButton::clicked, this, [this, k] {
+            EditDTMF->setFocus();
+            KeypadClick(k);
+        });
     for (int n = 1; n <= 50; ++n) {
         auto* button = GroupBoxCTCSS->findChild<QPushButton*>(CtcssButtonName(n));
         connect(button, &QPushButton::clicked, this, [this, n] { CtcssClick(n); });

@@ -1,6 +1,7 @@
 // Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
 // test logs its handler calls instead of acting on them (except the panel switching, which is real).
 #include "FormFixture.h"
+#include "ToneDriving.h"
 #include "app/MainForm.h"
 #include "app/SpinEdit.h"
 
@@ -83,6 +84,8 @@ class MainFormKeysTest : public QObject {
     void recorderTakesPastedTextAsItIs();
     void tabLeavesTheRecorder_data();
     void tabLeavesTheRecorder();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay_data();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay();
     void changesFromCodeRaiseHandlers_data();
     void changesFromCodeRaiseHandlers();
     void clicksReachTheirHandlers();
@@ -90,9 +93,21 @@ class MainFormKeysTest : public QObject {
     void closingRunsQueryThenClose();
 
   private:
+    // A window that plays for real on a fake device, shown and active in place of the logging one.
+    std::unique_ptr<FormUnderTest> ShowPlayingForm();
+
     FakeServices fakes_;
     LoggedForm* form_ = nullptr;
 };
+
+std::unique_ptr<FormUnderTest> MainFormKeysTest::ShowPlayingForm() {
+    form_->hide();
+    auto t = std::make_unique<FormUnderTest>();
+    t->form->show();
+    t->form->activateWindow();
+    if (!QTest::qWaitForWindowActive(t->form.get())) return nullptr;
+    return t;
+}
 
 void MainFormKeysTest::init() {
     form_ = new LoggedForm(fakes_);
@@ -285,6 +300,73 @@ void MainFormKeysTest::tabLeavesTheRecorder() {
     QCOMPARE(QApplication::focusWidget()->objectName(), expected);
     QCOMPARE(form_->calls, QStringList{}); // nothing played
     QCOMPARE(recorder->text(), QStringLiteral("12"));
+}
+
+void MainFormKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay_data() {
+    QTest::addColumn<int>("after");     // what plays once Tab has left the recorder
+    QTest::addColumn<QString>("focus"); // where the focus is then
+    QTest::addColumn<QString>("recorder");
+    QTest::addColumn<int>("opens");
+    // clang-format off
+    QTest::newRow("the next keys of a sequence")       << 0 << "ButtonCTCSS1" << "123" << 3;
+    QTest::newRow("a key restarted at a new level")    << 1 << "ButtonCTCSS1" << "55"  << 2;
+    // A keypad button, and the Sequence button that hides itself, send the focus to the recorder.
+    QTest::newRow("a keypad button clicked")           << 2 << "EditDTMF"     << "7"   << 1;
+    QTest::newRow("a sequence started with the mouse") << 3 << "EditDTMF"     << "12"  << 2;
+    // clang-format on
+}
+
+void MainFormKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
+    QFETCH(int, after);
+    QFETCH(QString, focus);
+    QFETCH(QString, recorder);
+    QFETCH(int, opens);
+    const std::unique_ptr<FormUnderTest> t = ShowPlayingForm();
+    QVERIFY(t);
+    TForm1& form = *t->form;
+    QLineEdit* edit = form.EditDTMF;
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    switch (after) {
+    case 0: {
+        edit->setText(QStringLiteral("123"));
+        Autopilot pilot(form, *t->fakes);
+        bool tabbed = false;
+        pilot.script = [&] {
+            if (tabbed || edit->text() != QLatin1String("1")) return;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabbed = true;
+        };
+        QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(tabbed);
+        QVERIFY(!pilot.gave_up);
+        break;
+    }
+    case 1:
+        QTest::keyClick(edit, Qt::Key_5);
+        Settle();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        form.tkbLeftLevel->setValue(10);
+        form.Timer1Timer();
+        Settle();
+        break;
+    case 2:
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::mouseClick(form.Button7, Qt::LeftButton);
+        Settle();
+        break;
+    case 3: {
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        Autopilot pilot(form, *t->fakes);
+        QTest::mouseClick(form.BitBtnStartSequence, Qt::LeftButton);
+        QVERIFY(!pilot.gave_up);
+        break;
+    }
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(edit->text(), recorder);
+    QCOMPARE(t->fakes->device.opens, opens);
 }
 
 void MainFormKeysTest::changesFromCodeRaiseHandlers_data() {
