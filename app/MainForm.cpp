@@ -220,12 +220,13 @@ bool TForm1::HandleRecorderKey(QKeyEvent* event) {
     default:
         break;
     }
-    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString text = event->text();
     if (text.isEmpty()) return false; // caret movement, selection
+    // With Ctrl, Alt or Meta held the key is a shortcut, not a typed key: the window's own shortcuts and
+    // mnemonics have taken theirs before the key press comes here; any other plays and inserts nothing.
+    // Shift and the keypad type as usual.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
     QChar key = text.front();
-    if ((event->modifiers() & Qt::ControlModifier) && key.toUpper() >= u'A' && key.toUpper() <= u'Z')
-        key = QChar(key.toUpper().unicode() - u'A' + 1); // Ctrl+letter is its control character
     EditDTMFKeyPress(key);
     return true; // nothing typed is ever inserted
 }
