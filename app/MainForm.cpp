@@ -109,8 +109,12 @@ void TForm1::ConnectHandlers() {
     onClick(BitBtnCloseDTMF, &TForm1::BitBtnCloseDTMFClick);
     onClick(BitBtnStartSequence, &TForm1::MenuReplaylastDTMFClick);
     onClick(BitBtnStopSequence, &TForm1::BitBtnStopSequenceClick);
+    // A keypad button leaves the typing in the recorder, where the key is recorded.
     for (int k = 1; k <= 16; ++k)
-        connect(KeypadButtons[k], &QPushButton::clicked, this, [this, k] { KeypadClick(k); });
+        connect(KeypadButtons[k], &QPushButton::clicked, this, [this, k] {
+            EditDTMF->setFocus();
+            KeypadClick(k);
+        });
     for (int n = 1; n <= 50; ++n) {
         auto* button = GroupBoxCTCSS->findChild<QPushButton*>(CtcssButtonName(n));
         connect(button, &QPushButton::clicked, this, [this, n] { CtcssClick(n); });
@@ -210,16 +214,19 @@ bool TForm1::HandleRecorderKey(QKeyEvent* event) {
     case Qt::Key_Enter:
     case Qt::Key_Escape:
     case Qt::Key_Delete:
-        return false; // the window's default and cancel buttons; Delete edits as usual
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false; // the window's default and cancel buttons; Delete edits as usual; Tab moves on
     default:
         break;
     }
-    if (event->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) return false;
     const QString text = event->text();
     if (text.isEmpty()) return false; // caret movement, selection
+    // With Ctrl, Alt or Meta held the key is a shortcut, not a typed key: the window's own shortcuts and
+    // mnemonics have taken theirs before the key press comes here; any other plays and inserts nothing.
+    // Shift and the keypad type as usual.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
     QChar key = text.front();
-    if ((event->modifiers() & Qt::ControlModifier) && key.toUpper() >= u'A' && key.toUpper() <= u'Z')
-        key = QChar(key.toUpper().unicode() - u'A' + 1); // Ctrl+letter is its control character
     EditDTMFKeyPress(key);
     return true; // nothing typed is ever inserted
 }

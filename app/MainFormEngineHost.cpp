@@ -16,8 +16,10 @@ std::optional<ResolvedTone> TForm1::ResolveTone() {
 
 int TForm1::SelectedDtmfKey() const { return DtmfKeyIndex; }
 
+// The key goes into the recorder; the focus stays where it is. The keypad buttons and the sequence player
+// send it to the recorder themselves, so a key restarted at a new level or the next key of a sequence does
+// not take it back from where the user moved it.
 void TForm1::RecordKey(int key_index) {
-    EditDTMF->setFocus();
     EditDTMF->setText(EditDTMF->text() + QChar::fromLatin1(DtmfKeyChars[key_index]));
     EditDTMF->deselect();
     EditDTMF->setCursorPosition(static_cast<int>(EditDTMF->text().size()));

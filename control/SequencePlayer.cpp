@@ -62,6 +62,9 @@ void TForm1::MenuReplaylastDTMFClick() {
     }
 
     SequenceText = text;
+    // The keys go into the recorder, which takes the focus once, before the Sequence button hides; the
+    // keys that follow leave it where the user moves it.
+    EditDTMF->setFocus();
     BitBtnStartSequence->hide();
     BitBtnStartSequence->setEnabled(false);
     BitBtnStopSequence->show();

@@ -1,9 +1,12 @@
 // Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
-// test logs its handler calls instead of acting on them (except the panel switching, which is real).
+// test logs its handler calls instead of acting on them (except the panel switching, which is real); where
+// what a key plays or puts into the recorder counts, a window that plays on a fake device stands in.
 #include "FormFixture.h"
+#include "ToneDriving.h"
 #include "app/MainForm.h"
 #include "app/SpinEdit.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +16,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 class LoggedForm : public TForm1 {
@@ -81,6 +86,12 @@ class MainFormKeysTest : public QObject {
     void altKeysPressTheirButtons();
     void recorderTurnsTypedCharactersIntoKeyPresses();
     void recorderTakesPastedTextAsItIs();
+    void tabLeavesTheRecorder_data();
+    void tabLeavesTheRecorder();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay_data();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay();
+    void recorderKeysWithModifiersAreShortcuts_data();
+    void recorderKeysWithModifiersAreShortcuts();
     void changesFromCodeRaiseHandlers_data();
     void changesFromCodeRaiseHandlers();
     void clicksReachTheirHandlers();
@@ -88,9 +99,21 @@ class MainFormKeysTest : public QObject {
     void closingRunsQueryThenClose();
 
   private:
+    // A window that plays for real on a fake device, shown and active in place of the logging one.
+    std::unique_ptr<FormUnderTest> ShowPlayingForm();
+
     FakeServices fakes_;
     LoggedForm* form_ = nullptr;
 };
+
+std::unique_ptr<FormUnderTest> MainFormKeysTest::ShowPlayingForm() {
+    form_->hide();
+    auto t = std::make_unique<FormUnderTest>();
+    t->form->show();
+    t->form->activateWindow();
+    if (!QTest::qWaitForWindowActive(t->form.get())) return nullptr;
+    return t;
+}
 
 void MainFormKeysTest::init() {
     form_ = new LoggedForm(fakes_);
@@ -222,9 +245,8 @@ void MainFormKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
     QTRY_VERIFY(recorder->hasFocus());
     QTest::keyClicks(recorder, QStringLiteral("1a#x"));
     QTest::keyClick(recorder, Qt::Key_Backspace);
-    QTest::keyClick(recorder, Qt::Key_C, Qt::ControlModifier); // no copy: its character goes to the handler
-    QCOMPARE(form_->calls,
-             (QStringList{Char(u'1'), Char(u'a'), Char(u'#'), Char(u'x'), Char(u'\b'), Char(3)}));
+    QTest::keyClick(recorder, Qt::Key_C, Qt::ControlModifier); // a shortcut: the handler does not see it
+    QCOMPARE(form_->calls, (QStringList{Char(u'1'), Char(u'a'), Char(u'#'), Char(u'x'), Char(u'\b')}));
     QCOMPARE(recorder->text(), QString());
     // Caret keys still move the caret and insert nothing.
     recorder->setText(QStringLiteral("12"));
@@ -252,6 +274,172 @@ void MainFormKeysTest::recorderTakesPastedTextAsItIs() {
     recorder->end(false);
     recorder->paste();
     QCOMPARE(recorder->text().size(), 600);
+}
+
+void MainFormKeysTest::tabLeavesTheRecorder_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("presetsShown");
+    QTest::addColumn<QString>("expected"); // the recorder's neighbour in the window's tab order
+    QTest::newRow("Tab to CTCSS") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false << "ButtonCTCSS1";
+    QTest::newRow("Shift+Tab to keypad")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false << "ButtonD";
+    QTest::newRow("Tab to close presets")
+        << int(Qt::Key_Tab) << int(Qt::NoModifier) << true << "BitBtnCloseDTMF";
+    QTest::newRow("Shift+Tab with presets")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << true << "ButtonD";
+}
+
+void MainFormKeysTest::tabLeavesTheRecorder() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, presetsShown);
+    QFETCH(QString, expected);
+    if (presetsShown) form_->MenuPresetDTMFClick();
+    QLineEdit* recorder = form_->EditDTMF;
+    recorder->setText(QStringLiteral("12"));
+    recorder->setFocus();
+    QTRY_VERIFY(recorder->hasFocus());
+    form_->calls.clear();
+    QTest::keyClick(recorder, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    QCOMPARE(form_->calls, QStringList{}); // nothing played
+    QCOMPARE(recorder->text(), QStringLiteral("12"));
+}
+
+void MainFormKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay_data() {
+    QTest::addColumn<int>("after");     // what plays once Tab has left the recorder
+    QTest::addColumn<QString>("focus"); // where the focus is then
+    QTest::addColumn<QString>("recorder");
+    QTest::addColumn<int>("opens");
+    // clang-format off
+    QTest::newRow("the next keys of a sequence")       << 0 << "ButtonCTCSS1" << "123" << 3;
+    QTest::newRow("a key restarted at a new level")    << 1 << "ButtonCTCSS1" << "55"  << 2;
+    // A keypad button, and the Sequence button that hides itself, send the focus to the recorder.
+    QTest::newRow("a keypad button clicked")           << 2 << "EditDTMF"     << "7"   << 1;
+    QTest::newRow("a sequence started with the mouse") << 3 << "EditDTMF"     << "12"  << 2;
+    // clang-format on
+}
+
+void MainFormKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
+    QFETCH(int, after);
+    QFETCH(QString, focus);
+    QFETCH(QString, recorder);
+    QFETCH(int, opens);
+    const std::unique_ptr<FormUnderTest> t = ShowPlayingForm();
+    QVERIFY(t);
+    TForm1& form = *t->form;
+    QLineEdit* edit = form.EditDTMF;
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    switch (after) {
+    case 0: {
+        edit->setText(QStringLiteral("123"));
+        Autopilot pilot(form, *t->fakes);
+        bool tabbed = false;
+        pilot.script = [&] {
+            if (tabbed || edit->text() != QLatin1String("1")) return;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabbed = true;
+        };
+        QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(tabbed);
+        QVERIFY(!pilot.gave_up);
+        break;
+    }
+    case 1:
+        QTest::keyClick(edit, Qt::Key_5);
+        Settle();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        form.tkbLeftLevel->setValue(10);
+        form.Timer1Timer();
+        Settle();
+        break;
+    case 2:
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::mouseClick(form.Button7, Qt::LeftButton);
+        Settle();
+        break;
+    case 3: {
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        Autopilot pilot(form, *t->fakes);
+        QTest::mouseClick(form.BitBtnStartSequence, Qt::LeftButton);
+        QVERIFY(!pilot.gave_up);
+        break;
+    }
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(edit->text(), recorder);
+    QCOMPARE(t->fakes->device.opens, opens);
+}
+
+void MainFormKeysTest::recorderKeysWithModifiersAreShortcuts_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");     // as the keyboard sends it
+    QTest::addColumn<QString>("recorder"); // it holds "12" before the key
+    QTest::addColumn<int>("opens");        // tones played
+    QTest::addColumn<QString>("shown");    // what the key brought up
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, meta = Qt::MetaModifier;
+    // clang-format off
+    // Typed keys: the key plays and the program appends it.
+    QTest::newRow("5")              << int(Qt::Key_5)             << none           << "5"    << "125" << 1 << "";
+    QTest::newRow("keypad 5")       << int(Qt::Key_5)             << keypad         << "5"    << "125" << 1 << "";
+    QTest::newRow("Shift+3 as #")   << int(Qt::Key_NumberSign)    << shift          << "#"    << "12#" << 1 << "";
+    QTest::newRow("Shift+8 as *")   << int(Qt::Key_Asterisk)      << shift          << "*"    << "12*" << 1 << "";
+    // Ctrl, Alt or Meta make a shortcut: nothing plays, nothing is inserted.
+    QTest::newRow("Alt+1")          << int(Qt::Key_1)             << alt            << "1"    << "12"  << 0 << "";
+    QTest::newRow("Alt+keypad 5")   << int(Qt::Key_5)             << (alt | keypad) << "5"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+1")         << int(Qt::Key_1)             << ctrl           << "1"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+#")         << int(Qt::Key_NumberSign)    << ctrl           << "#"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+Shift+#")   << int(Qt::Key_NumberSign)    << (ctrl | shift) << "#"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+*")         << int(Qt::Key_Asterisk)      << ctrl           << "*"    << "12"  << 0 << "";
+    QTest::newRow("Meta+5")         << int(Qt::Key_5)             << meta           << "5"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+D")         << int(Qt::Key_D)             << ctrl           << "\x04" << "12"  << 0 << "";
+    QTest::newRow("Ctrl+V")         << int(Qt::Key_V)             << ctrl           << "\x16" << "12"  << 0 << "";
+    // The window's shortcuts and mnemonics reach their actions.
+    QTest::newRow("Ctrl+R replays") << int(Qt::Key_R)             << ctrl           << "\x12" << "12"  << 2 << "";
+    QTest::newRow("Ctrl+X clears")  << int(Qt::Key_X)             << ctrl           << "\x18" << ""    << 0 << "";
+    QTest::newRow("Ctrl+S presets") << int(Qt::Key_S)             << ctrl           << "\x13" << "12"  << 0 << "presets";
+    QTest::newRow("Alt+S Start")    << int(Qt::Key_S)             << alt            << "s"    << "12"  << 1 << "";
+    QTest::newRow("Alt+F File")     << int(Qt::Key_F)             << alt            << "f"    << "12"  << 0 << "File menu";
+    // clang-format on
+}
+
+void MainFormKeysTest::recorderKeysWithModifiersAreShortcuts() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, recorder);
+    QFETCH(int, opens);
+    QFETCH(QString, shown);
+    const std::unique_ptr<FormUnderTest> t = ShowPlayingForm();
+    QVERIFY(t);
+    TForm1& form = *t->form;
+    QLineEdit* edit = form.EditDTMF;
+    edit->setText(QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    {
+        Autopilot pilot(form, *t->fakes); // plays a sequence the key may start
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!pilot.gave_up);
+    }
+    // A mnemonic presses its button as a click the user sees: the click comes when the button comes up.
+    const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }));
+    Settle();
+    const QString brought = form.GroupBoxDTMF->isVisible() ? QStringLiteral("presets")
+                            : form.File1->isVisible()      ? QStringLiteral("File menu")
+                                                           : QString();
+    form.File1->close();
+    QCOMPARE(brought, shown);
+    QCOMPARE(edit->text(), recorder);
+    QCOMPARE(t->fakes->device.opens, opens);
+    QCOMPARE(t->fakes->messages.shown, QStringList{});
 }
 
 void MainFormKeysTest::changesFromCodeRaiseHandlers_data() {
