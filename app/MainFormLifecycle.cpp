@@ -62,6 +62,7 @@ void TForm1::LoadSettings() {
     QString error;
     const std::optional<LineList> file = LoadSettingsFile(SettingsDir, &error);
     if (!file) {
+        settings_unread_ = true;
         messages.Error(error);
         return;
     }
@@ -74,6 +75,9 @@ void TForm1::SaveSettings() {
     // Closed before its first activation (a signal right after start): the file's settings are taken
     // over first, or the design values would overwrite them.
     if (!SettingsApplied) FormActivate();
+    // The file could not be read: it may hold the user's presets, which the window does not show. It
+    // stays as it is; the message at start-up has said why it was not read.
+    if (settings_unread_) return;
     SettingsSnapshot s;
     const QRect frame = frameGeometry();
     s.left = frame.left();

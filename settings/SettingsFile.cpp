@@ -64,16 +64,28 @@ bool ChangeMode(const QByteArray& path, mode_t clear, mode_t set) {
 
 bool SettingsFileExists(const QString& dir) {
     struct stat st {};
-    return ::stat(PathIn(dir, IniFileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(PathIn(dir, IniFileName).constData(), &st) == 0;
 }
 
 std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text) {
     const QByteArray path = PathIn(dir, IniFileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in its place must not hold the window up until someone writes to it.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int error = 0;
+    QString error_description;
     QByteArray bytes;
+    struct stat st {};
     if (fd < 0) {
         error = errno;
+    } else if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+    } else if (!S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            error = EISDIR;
+        else
+            error_description = QStringLiteral("Not a regular file"); // the system has no word for it
+        ::close(fd);
     } else {
         char buffer[65536];
         for (;;) {
@@ -88,8 +100,9 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
         }
         ::close(fd);
     }
-    if (error != 0) {
-        if (error_text) *error_text = ErrorText(error);
+    if (error != 0) error_description = ErrorText(error);
+    if (!error_description.isEmpty()) {
+        if (error_text) *error_text = error_description;
         return std::nullopt;
     }
     return LineList::FromBytes(bytes);

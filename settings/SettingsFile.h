@@ -11,11 +11,13 @@ inline constexpr char TempIniFileName[] = "Pelmora.in_";
 
 // `dir` is the directory holding both files; empty means the current directory.
 
-// Whether IniFileName exists there as a regular file (a symbolic link to one counts).
+// Whether anything is there under IniFileName: a file, a symbolic link (even one leading nowhere), a
+// directory... Whatever it is, it is the user's, and a save must not go over it unless it was read.
 bool SettingsFileExists(const QString& dir);
 
-// Reads and decodes the whole settings file. Empty when it cannot be opened or read; `error_text`
-// (if given) then receives the system's description of the failure.
+// Reads and decodes the whole settings file (a symbolic link is followed). Empty when it cannot be
+// opened or read, or is no regular file; `error_text` (if given) then receives the system's
+// description of the failure.
 std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text = nullptr);
 
 // Writes `lines` in `encoding` to TempIniFileName (first deleting a leftover one) and checks every

@@ -6,6 +6,24 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// What is at `path` itself (a link is not followed): kind, inode, mode and what it holds. Equal
+// before and after means nothing replaced, changed or removed it.
+QString Fingerprint(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) return QStringLiteral("<missing>");
+    QString print = QStringLiteral("inode %1 mode %2 ").arg(st.st_ino).arg(st.st_mode, 0, 8);
+    if (S_ISLNK(st.st_mode)) return print + "link to " + QFile::symLinkTarget(path);
+    if (S_ISDIR(st.st_mode)) return print + "holding " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
+    if (S_ISREG(st.st_mode)) return print + "holding " + QString::fromLatin1(ReadBytes(path).toHex());
+    return print;
+}
+} // namespace
+
 class MainFormSettingsTest : public QObject {
     Q_OBJECT
   private slots:
@@ -16,6 +34,8 @@ class MainFormSettingsTest : public QObject {
     void byteOrderMarkKept();
     void unwritableDirectory_data();
     void unwritableDirectory();
+    void unreadFileLeftAlone_data();
+    void unreadFileLeftAlone();
 };
 
 void MainFormSettingsTest::everyValueSurvivesARestart() {
@@ -168,6 +188,57 @@ void MainFormSettingsTest::unwritableDirectory() {
     QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create Pelmora.ini"});
     if (blockedTemporary) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 1); // nothing left beside it
+}
+
+void MainFormSettingsTest::unreadFileLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the system's text the start-up message ends with
+    QTest::newRow("no read permission") << "write-only file"
+                                        << "Permission denied";
+    QTest::newRow("input/output error") << "link to a file that fails when read"
+                                        << "Input/output error";
+    QTest::newRow("a directory") << "directory"
+                                 << "Is a directory";
+    QTest::newRow("a named pipe") << "named pipe"
+                                  << "Not a regular file";
+}
+
+// The file was there but could not be read at start-up: the user heard why then, and neither the
+// end of the session nor the close replaces it with the values the window shows.
+void MainFormSettingsTest::unreadFileLeftAlone() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "write-only file" && ::geteuid() == 0) QSKIP("root reads any file");
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("Pelmora.ini");
+    if (kind == "write-only file") {
+        QVERIFY(WriteBytes(ini, "FTONE=777\r\nEDDTMF1=123A\r\n"));
+        QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
+    } else if (kind == "directory") {
+        QVERIFY(QDir(dir.path()).mkpath("Pelmora.ini/presets"));
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else {
+        // A regular file to every check, and reading it fails with an I/O error, also for root.
+        QVERIFY(QFile::link("/proc/self/mem", ini));
+    }
+    const QString before = Fingerprint(ini);
+
+    FakeServices fakes;
+    auto form = OpenWindow(fakes, dir.path());
+    QVERIFY(form);
+    QCOMPARE(fakes.messages.shown.size(), 1);
+    QVERIFY2(fakes.messages.shown[0].startsWith("error: ") && fakes.messages.shown[0].endsWith(reason),
+             qPrintable(fakes.messages.shown[0]));
+    form->edtF1->setText("1500");
+
+    form->SessionEnding();
+    QCOMPARE(Fingerprint(ini), before);
+    QVERIFY(form->close());
+    QCOMPARE(Fingerprint(ini), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{"Pelmora.ini"}); // no temporary file beside it
+    QCOMPARE(fakes.messages.shown.size(), 1); // nothing more at the end of the session or the close
 }
 
 QTEST_MAIN(MainFormSettingsTest)
