@@ -18,7 +18,8 @@ QString Fingerprint(const QString& path) {
     if (::lstat(name.constData(), &st) != 0) return QStringLiteral("<missing>");
     QString print = QStringLiteral("inode %1 mode %2 ").arg(st.st_ino).arg(st.st_mode, 0, 8);
     if (S_ISLNK(st.st_mode)) return print + "link to " + QFile::symLinkTarget(path);
-    if (S_ISDIR(st.st_mode)) return print + "holding " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
+    if (S_ISDIR(st.st_mode))
+        return print + "holding " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
     if (S_ISREG(st.st_mode)) return print + "holding " + QString::fromLatin1(ReadBytes(path).toHex());
     return print;
 }
@@ -236,8 +237,9 @@ void MainFormSettingsTest::unreadFileLeftAlone() {
     QCOMPARE(Fingerprint(ini), before);
     QVERIFY(form->close());
     QCOMPARE(Fingerprint(ini), before);
+    // No temporary file beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
-             QStringList{"Pelmora.ini"}); // no temporary file beside it
+             QStringList{"Pelmora.ini"});
     QCOMPARE(fakes.messages.shown.size(), 1); // nothing more at the end of the session or the close
 }
 
