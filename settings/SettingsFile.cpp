@@ -39,11 +39,20 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
+// Creates `path` as a new file, never through a symbolic link nor over anything already there, writes
+// it and makes it read-only through its own descriptor, so the modes change on this file alone. A file
+// it could not complete is removed, which frees the space it holds on a full disk; what was there
+// before under that name is not.
 bool WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, bytes);
+    struct stat st {};
+    // Where modes cannot be changed the file is kept anyway, writable.
+    if (ok && ::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
+    ok = ok && ::fsync(fd) == 0;
     ok = ::close(fd) == 0 && ok;
+    if (!ok) ::unlink(path.constData());
     return ok;
 }
 
@@ -55,11 +64,6 @@ void SyncDirectory(const QString& dir) {
     ::close(fd);
 }
 
-bool ChangeMode(const QByteArray& path, mode_t clear, mode_t set) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return false;
-    return ::chmod(path.constData(), (st.st_mode & 07777 & ~clear) | set) == 0;
-}
 } // namespace
 
 bool SettingsFileExists(const QString& dir) {
@@ -109,11 +113,12 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
 }
 
 bool MakeReadOnly(const QString& path) {
-    return ChangeMode(QFile::encodeName(path), 0222, 0);
-}
-
-bool MakeWritable(const QString& path) {
-    return ChangeMode(QFile::encodeName(path), 0, S_IWUSR);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    // Should a link have taken its place meanwhile, the change fails instead of reaching its target.
+    const mode_t mode = st.st_mode & 07777 & ~mode_t{0222};
+    return ::fchmodat(AT_FDCWD, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool LinkThenUnlink(const QString& from, const QString& to) {
@@ -139,25 +144,23 @@ bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding
     const QString temp_name = QFile::decodeName(temp);
     const QString ini_name = QFile::decodeName(ini);
 
-    // A leftover from a save that failed or was not allowed to replace the settings file.
-    struct stat st {};
-    if (::lstat(temp.constData(), &st) == 0) {
-        MakeWritable(temp_name);
-        ::unlink(temp.constData());
-    }
+    // A leftover from a save that failed or was not allowed to replace the settings file. Whatever it
+    // is, only the name goes: a symbolic link is removed as a link, and the modes of a read-only file
+    // do not matter to its removal. Should the name be taken again before the file is created, the
+    // creation fails rather than write into what is there.
+    ::unlink(temp.constData());
 
     LineList list;
     list.lines = lines;
     list.encoding = encoding;
-    if (!WriteFileDurably(temp, list.ToBytes())) {
-        ::unlink(temp.constData()); // frees the space a part-written file holds on a full disk
-        return false;
-    }
+    if (!WriteFileDurably(temp, list.ToBytes())) return false;
 
+    // A settings file that is a symbolic link was read through it; the rename replaces the link itself
+    // by the new file and leaves what the link led to as it was. Nothing is ever written, removed or
+    // made read-only through a link, which may lead anywhere.
     const bool renamed = ini_existed_at_start ? ::rename(temp.constData(), ini.constData()) == 0
                                               : RenameNoReplace(temp_name, ini_name);
     if (installed) *installed = renamed;
     SyncDirectory(dir);
-    MakeReadOnly(ini_name);
     return true;
 }
