@@ -63,7 +63,7 @@ void TForm1::LoadSettings() {
     const std::optional<LineList> file = LoadSettingsFile(SettingsDir, &error);
     if (!file) {
         settings_unread_ = true;
-        messages.Error(error);
+        messages.Error("Can't read " + SettingsFilePath(SettingsDir) + '\n' + error);
         return;
     }
     settings_encoding_ = file->encoding;
@@ -96,9 +96,11 @@ void TForm1::SaveSettings() {
     for (int n = 1; n <= kPresetCount; ++n) s.preset_texts[n] = PresetEdits[n]->text();
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
+    QString error;
     if (!SaveSettingsFile(SettingsDir, SettingsLines(s), settings_encoding_, IniExists || settings_installed_,
-                          &installed))
-        messages.Error(QStringLiteral("Can't create Pelmora.ini"));
+                          &installed, &error))
+        messages.Error("Can't create " + SettingsFilePath(SettingsDir) +
+                       (error.isEmpty() ? QString() : '\n' + error));
     settings_installed_ = settings_installed_ || installed;
 }
 

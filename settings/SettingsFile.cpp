@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -42,18 +43,18 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 // Creates `path` as a new file, never through a symbolic link nor over anything already there, writes
 // it and makes it read-only through its own descriptor, so the modes change on this file alone. A file
 // it could not complete is removed, which frees the space it holds on a full disk; what was there
-// before under that name is not.
-bool WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
+// before under that name is not. The result is 0 or the error of the first step that failed.
+int WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes);
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, bytes) ? 0 : errno;
     struct stat st {};
     // Where modes cannot be changed the file is kept anyway, writable.
-    if (ok && ::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) ::unlink(path.constData());
-    return ok;
+    if (error == 0 && ::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) ::unlink(path.constData());
+    return error;
 }
 
 // Makes a finished rename survive a power cut. Failure here changes nothing already done.
@@ -65,6 +66,10 @@ void SyncDirectory(const QString& dir) {
 }
 
 } // namespace
+
+QString SettingsFilePath(const QString& dir) {
+    return QDir(dir).absoluteFilePath(QString::fromLatin1(IniFileName));
+}
 
 bool SettingsFileExists(const QString& dir) {
     struct stat st {};
@@ -137,7 +142,7 @@ bool RenameNoReplace(const QString& from, const QString& to) {
 }
 
 bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start, bool* installed) {
+                      bool ini_existed_at_start, bool* installed, QString* error_text) {
     if (installed) *installed = false;
     const QByteArray temp = PathIn(dir, TempIniFileName);
     const QByteArray ini = PathIn(dir, IniFileName);
@@ -148,12 +153,19 @@ bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding
     // is, only the name goes: a symbolic link is removed as a link, and the modes of a read-only file
     // do not matter to its removal. Should the name be taken again before the file is created, the
     // creation fails rather than write into what is there.
-    ::unlink(temp.constData());
+    int error = ::unlink(temp.constData()) == 0 || errno == ENOENT ? 0 : errno;
 
-    LineList list;
-    list.lines = lines;
-    list.encoding = encoding;
-    if (!WriteFileDurably(temp, list.ToBytes())) return false;
+    if (error == 0) {
+        LineList list;
+        list.lines = lines;
+        list.encoding = encoding;
+        error = WriteFileDurably(temp, list.ToBytes());
+    }
+    if (error != 0) {
+        const QString full_temp_name = QDir(dir).absoluteFilePath(QString::fromLatin1(TempIniFileName));
+        if (error_text) *error_text = full_temp_name + ": " + ErrorText(error);
+        return false;
+    }
 
     // A settings file that is a symbolic link was read through it; the rename replaces the link itself
     // by the new file and leaves what the link led to as it was. Nothing is ever written, removed or

@@ -10,6 +10,16 @@
 #include <unistd.h>
 
 namespace {
+// Makes `path` the current directory for the lifetime of the object.
+class CurrentDirectory {
+  public:
+    explicit CurrentDirectory(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentDirectory() { QDir::setCurrent(saved_); }
+
+  private:
+    QString saved_;
+};
+
 // What is at `path` itself (a link is not followed): kind, inode, mode and what it holds. Equal
 // before and after means nothing replaced, changed or removed it.
 QString Fingerprint(const QString& path) {
@@ -161,33 +171,47 @@ void MainFormSettingsTest::byteOrderMarkKept() {
 }
 
 void MainFormSettingsTest::unwritableDirectory_data() {
-    QTest::addColumn<bool>("blockedTemporary"); // else the directory lies inside a regular file
-    QTest::newRow("temporary name taken by a directory") << true;
-    QTest::newRow("directory inside a regular file") << false;
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason"); // the system's text, about the temporary file
+    QTest::newRow("temporary name taken by a directory") << "blocked"
+                                                         << "Is a directory";
+    QTest::newRow("directory inside a regular file") << "inside a file"
+                                                     << "Not a directory";
+    QTest::newRow("temporary name taken, current directory") << "blocked, current"
+                                                             << "Is a directory";
 }
 
-// Both fail for root too.
+// All fail for root too. The message names the file with its full path, also when the program's
+// directory is given as the current one, and says what the system answered.
 void MainFormSettingsTest::unwritableDirectory() {
-    QFETCH(bool, blockedTemporary);
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
     QTemporaryDir tmp;
     QString dir = tmp.path();
+    QString full_dir = tmp.path();
     const QByteArray old = "FTONE=777\r\n";
-    if (blockedTemporary) {
+    CurrentDirectory current(tmp.path());
+    if (place.startsWith("blocked")) {
         QVERIFY(WriteBytes(tmp.filePath("Pelmora.ini"), old));
         QVERIFY(QDir(dir).mkpath("Pelmora.in_/inside"));
+        if (place.endsWith("current")) {
+            dir.clear();
+            full_dir = QDir::currentPath(); // as the system names it, links resolved
+        }
     } else {
         QVERIFY(WriteBytes(tmp.filePath("plain"), "not a directory"));
-        dir = tmp.filePath("plain/settings");
+        dir = full_dir = tmp.filePath("plain/settings");
     }
 
     FakeServices fakes;
     auto form = OpenWindow(fakes, dir);
     QVERIFY(form);
-    QCOMPARE(form->edtF1->text(), QString::fromLatin1(blockedTemporary ? "777" : "1000"));
+    QCOMPARE(form->edtF1->text(), QString::fromLatin1(place.startsWith("blocked") ? "777" : "1000"));
     form->edtF1->setText("1500");
     QVERIFY(form->close()); // the close goes ahead
-    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create Pelmora.ini"});
-    if (blockedTemporary) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
+    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create " + full_dir + "/Pelmora.ini\n" +
+                                               full_dir + "/Pelmora.in_: " + reason});
+    if (place.startsWith("blocked")) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 1); // nothing left beside it
 }
 
@@ -202,6 +226,8 @@ void MainFormSettingsTest::unreadFileLeftAlone_data() {
                                  << "Is a directory";
     QTest::newRow("a named pipe") << "named pipe"
                                   << "Not a regular file";
+    QTest::newRow("a directory, current directory") << "directory, current"
+                                                    << "Is a directory";
 }
 
 // The file was there but could not be read at start-up: the user heard why then, and neither the
@@ -211,11 +237,12 @@ void MainFormSettingsTest::unreadFileLeftAlone() {
     QFETCH(QString, reason);
     if (kind == "write-only file" && ::geteuid() == 0) QSKIP("root reads any file");
     QTemporaryDir dir;
+    CurrentDirectory current(dir.path());
     const QString ini = dir.filePath("Pelmora.ini");
     if (kind == "write-only file") {
         QVERIFY(WriteBytes(ini, "FTONE=777\r\nEDDTMF1=123A\r\n"));
         QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
-    } else if (kind == "directory") {
+    } else if (kind.startsWith("directory")) {
         QVERIFY(QDir(dir.path()).mkpath("Pelmora.ini/presets"));
     } else if (kind == "named pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
@@ -226,11 +253,11 @@ void MainFormSettingsTest::unreadFileLeftAlone() {
     const QString before = Fingerprint(ini);
 
     FakeServices fakes;
-    auto form = OpenWindow(fakes, dir.path());
+    auto form = OpenWindow(fakes, kind.endsWith("current") ? QString() : dir.path());
     QVERIFY(form);
-    QCOMPARE(fakes.messages.shown.size(), 1);
-    QVERIFY2(fakes.messages.shown[0].startsWith("error: ") && fakes.messages.shown[0].endsWith(reason),
-             qPrintable(fakes.messages.shown[0]));
+    const QString full_path = kind.endsWith("current") ? QDir::currentPath() + "/Pelmora.ini" : ini;
+    const QStringList said{"error: Can't read " + full_path + "\n" + reason};
+    QCOMPARE(fakes.messages.shown, said);
     form->edtF1->setText("1500");
 
     form->SessionEnding();
@@ -240,7 +267,7 @@ void MainFormSettingsTest::unreadFileLeftAlone() {
     // No temporary file beside it.
     QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
              QStringList{"Pelmora.ini"});
-    QCOMPARE(fakes.messages.shown.size(), 1); // nothing more at the end of the session or the close
+    QCOMPARE(fakes.messages.shown, said); // nothing more at the end of the session or the close
 }
 
 QTEST_MAIN(MainFormSettingsTest)

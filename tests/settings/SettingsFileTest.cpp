@@ -105,16 +105,18 @@ TEST(SettingsFile, AnotherCopysNewerFileKept) {
 }
 
 // Failures that stop root too: the temporary name taken by a directory that cannot be deleted, and a
-// write cut short as on a full disk (a file-size limit).
+// write cut short as on a full disk (a file-size limit). The reason names the temporary file in full.
 TEST(SettingsFile, FailedWriteLeavesOldFile) {
     const QByteArray old = "OLD=1\r\n";
+    const char* const reasons[] = {": Is a directory", ": File too large"};
     for (int kind = 0; kind < 2; ++kind) {
         QTemporaryDir dir;
         Put(In(dir, IniFileName), old);
         bool ok = true;
+        QString error;
         if (kind == 0) {
             ASSERT_TRUE(QDir(dir.path()).mkpath(QString(TempIniFileName) + "/inside"));
-            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true, nullptr, &error);
         } else {
             rlimit saved{};
             ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -122,12 +124,13 @@ TEST(SettingsFile, FailedWriteLeavesOldFile) {
             small.rlim_cur = 10;
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true, nullptr, &error);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
             EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
         }
         EXPECT_FALSE(ok) << kind;
+        EXPECT_EQ(error, In(dir, TempIniFileName) + reasons[kind]) << kind;
         EXPECT_EQ(Contents(In(dir, IniFileName)), old) << kind;
     }
 }
