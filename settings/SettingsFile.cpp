@@ -64,7 +64,6 @@ void SyncDirectory(const QString& dir) {
     ::fsync(fd);
     ::close(fd);
 }
-
 } // namespace
 
 QString SettingsFilePath(const QString& dir) {

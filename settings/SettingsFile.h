@@ -20,7 +20,7 @@ bool SettingsFileExists(const QString& dir);
 
 // Reads and decodes the whole settings file (a symbolic link is followed). Empty when it cannot be
 // opened or read, or is no regular file; `error_text` (if given) then receives the system's
-// description of the failure.
+// description of the failure ("Not a regular file" where the system has none).
 std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text = nullptr);
 
 // Writes `lines` in `encoding` to a new TempIniFileName (first removing the name of a leftover one,

@@ -226,6 +226,8 @@ void MainFormSettingsTest::unreadFileLeftAlone_data() {
                                  << "Is a directory";
     QTest::newRow("a named pipe") << "named pipe"
                                   << "Not a regular file";
+    QTest::newRow("a link leading nowhere") << "link leading nowhere"
+                                            << "No such file or directory";
     QTest::newRow("a directory, current directory") << "directory, current"
                                                     << "Is a directory";
 }
@@ -246,6 +248,8 @@ void MainFormSettingsTest::unreadFileLeftAlone() {
         QVERIFY(QDir(dir.path()).mkpath("Pelmora.ini/presets"));
     } else if (kind == "named pipe") {
         QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else if (kind == "link leading nowhere") {
+        QVERIFY(QFile::link(dir.filePath("gone/Pelmora.ini"), ini));
     } else {
         // A regular file to every check, and reading it fails with an I/O error, also for root.
         QVERIFY(QFile::link("/proc/self/mem", ini));
