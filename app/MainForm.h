@@ -312,5 +312,6 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     bool closing_ = false;
     bool close_started_ = false;      // the window's close path has begun
     bool settings_installed_ = false; // a save of this run has put its file in place
+    bool settings_unread_ = false;    // the file was there at start-up but could not be read: kept as it is
     LineEncoding settings_encoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };

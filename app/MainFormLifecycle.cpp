@@ -62,7 +62,8 @@ void TForm1::LoadSettings() {
     QString error;
     const std::optional<LineList> file = LoadSettingsFile(SettingsDir, &error);
     if (!file) {
-        messages.Error(error);
+        settings_unread_ = true;
+        messages.Error("Can't read " + SettingsFilePath(SettingsDir) + '\n' + error);
         return;
     }
     settings_encoding_ = file->encoding;
@@ -74,6 +75,9 @@ void TForm1::SaveSettings() {
     // Closed before its first activation (a signal right after start): the file's settings are taken
     // over first, or the design values would overwrite them.
     if (!SettingsApplied) FormActivate();
+    // The file could not be read: it may hold the user's presets, which the window does not show. It
+    // stays as it is; the message at start-up has said why it was not read.
+    if (settings_unread_) return;
     SettingsSnapshot s;
     const QRect frame = frameGeometry();
     s.left = frame.left();
@@ -92,9 +96,11 @@ void TForm1::SaveSettings() {
     for (int n = 1; n <= kPresetCount; ++n) s.preset_texts[n] = PresetEdits[n]->text();
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
+    QString error;
     if (!SaveSettingsFile(SettingsDir, SettingsLines(s), settings_encoding_, IniExists || settings_installed_,
-                          &installed))
-        messages.Error(QStringLiteral("Can't create Pelmora.ini"));
+                          &installed, &error))
+        messages.Error("Can't create " + SettingsFilePath(SettingsDir) +
+                       (error.isEmpty() ? QString() : '\n' + error));
     settings_installed_ = settings_installed_ || installed;
 }
 

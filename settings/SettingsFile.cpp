@@ -1,5 +1,6 @@
 #include "settings/SettingsFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -39,12 +40,21 @@ bool WriteAll(int fd, const QByteArray& bytes) {
     return true;
 }
 
-bool WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    return ok;
+// Creates `path` as a new file, never through a symbolic link nor over anything already there, writes
+// it and makes it read-only through its own descriptor, so the modes change on this file alone. A file
+// it could not complete is removed, which frees the space it holds on a full disk; what was there
+// before under that name is not. The result is 0 or the error of the first step that failed.
+int WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) return errno;
+    int error = WriteAll(fd, bytes) ? 0 : errno;
+    struct stat st {};
+    // Where modes cannot be changed the file is kept anyway, writable.
+    if (error == 0 && ::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
+    if (::close(fd) != 0 && error == 0) error = errno;
+    if (error != 0) ::unlink(path.constData());
+    return error;
 }
 
 // Makes a finished rename survive a power cut. Failure here changes nothing already done.
@@ -54,26 +64,36 @@ void SyncDirectory(const QString& dir) {
     ::fsync(fd);
     ::close(fd);
 }
-
-bool ChangeMode(const QByteArray& path, mode_t clear, mode_t set) {
-    struct stat st {};
-    if (::stat(path.constData(), &st) != 0) return false;
-    return ::chmod(path.constData(), (st.st_mode & 07777 & ~clear) | set) == 0;
-}
 } // namespace
+
+QString SettingsFilePath(const QString& dir) {
+    return QDir(dir).absoluteFilePath(QString::fromLatin1(IniFileName));
+}
 
 bool SettingsFileExists(const QString& dir) {
     struct stat st {};
-    return ::stat(PathIn(dir, IniFileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
+    return ::lstat(PathIn(dir, IniFileName).constData(), &st) == 0;
 }
 
 std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text) {
     const QByteArray path = PathIn(dir, IniFileName);
-    const int fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a named pipe in its place must not hold the window up until someone writes to it.
+    const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int error = 0;
+    QString error_description;
     QByteArray bytes;
+    struct stat st {};
     if (fd < 0) {
         error = errno;
+    } else if (::fstat(fd, &st) != 0) {
+        error = errno;
+        ::close(fd);
+    } else if (!S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode))
+            error = EISDIR;
+        else
+            error_description = QStringLiteral("Not a regular file"); // the system has no word for it
+        ::close(fd);
     } else {
         char buffer[65536];
         for (;;) {
@@ -88,19 +108,21 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
         }
         ::close(fd);
     }
-    if (error != 0) {
-        if (error_text) *error_text = ErrorText(error);
+    if (error != 0) error_description = ErrorText(error);
+    if (!error_description.isEmpty()) {
+        if (error_text) *error_text = error_description;
         return std::nullopt;
     }
     return LineList::FromBytes(bytes);
 }
 
 bool MakeReadOnly(const QString& path) {
-    return ChangeMode(QFile::encodeName(path), 0222, 0);
-}
-
-bool MakeWritable(const QString& path) {
-    return ChangeMode(QFile::encodeName(path), 0, S_IWUSR);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
+    // Should a link have taken its place meanwhile, the change fails instead of reaching its target.
+    const mode_t mode = st.st_mode & 07777 & ~mode_t{0222};
+    return ::fchmodat(AT_FDCWD, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 bool LinkThenUnlink(const QString& from, const QString& to) {
@@ -119,32 +141,37 @@ bool RenameNoReplace(const QString& from, const QString& to) {
 }
 
 bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start, bool* installed) {
+                      bool ini_existed_at_start, bool* installed, QString* error_text) {
     if (installed) *installed = false;
     const QByteArray temp = PathIn(dir, TempIniFileName);
     const QByteArray ini = PathIn(dir, IniFileName);
     const QString temp_name = QFile::decodeName(temp);
     const QString ini_name = QFile::decodeName(ini);
 
-    // A leftover from a save that failed or was not allowed to replace the settings file.
-    struct stat st {};
-    if (::lstat(temp.constData(), &st) == 0) {
-        MakeWritable(temp_name);
-        ::unlink(temp.constData());
-    }
+    // A leftover from a save that failed or was not allowed to replace the settings file. Whatever it
+    // is, only the name goes: a symbolic link is removed as a link, and the modes of a read-only file
+    // do not matter to its removal. Should the name be taken again before the file is created, the
+    // creation fails rather than write into what is there.
+    int error = ::unlink(temp.constData()) == 0 || errno == ENOENT ? 0 : errno;
 
-    LineList list;
-    list.lines = lines;
-    list.encoding = encoding;
-    if (!WriteFileDurably(temp, list.ToBytes())) {
-        ::unlink(temp.constData()); // frees the space a part-written file holds on a full disk
+    if (error == 0) {
+        LineList list;
+        list.lines = lines;
+        list.encoding = encoding;
+        error = WriteFileDurably(temp, list.ToBytes());
+    }
+    if (error != 0) {
+        const QString full_temp_name = QDir(dir).absoluteFilePath(QString::fromLatin1(TempIniFileName));
+        if (error_text) *error_text = full_temp_name + ": " + ErrorText(error);
         return false;
     }
 
+    // A settings file that is a symbolic link was read through it; the rename replaces the link itself
+    // by the new file and leaves what the link led to as it was. Nothing is ever written, removed or
+    // made read-only through a link, which may lead anywhere.
     const bool renamed = ini_existed_at_start ? ::rename(temp.constData(), ini.constData()) == 0
                                               : RenameNoReplace(temp_name, ini_name);
     if (installed) *installed = renamed;
     SyncDirectory(dir);
-    MakeReadOnly(ini_name);
     return true;
 }

@@ -11,29 +11,37 @@ inline constexpr char TempIniFileName[] = "Pelmora.in_";
 
 // `dir` is the directory holding both files; empty means the current directory.
 
-// Whether IniFileName exists there as a regular file (a symbolic link to one counts).
+// The full path of IniFileName there, as messages to the user name it.
+QString SettingsFilePath(const QString& dir);
+
+// Whether anything is there under IniFileName: a file, a symbolic link (even one leading nowhere), a
+// directory... Whatever it is, it is the user's, and a save must not go over it unless it was read.
 bool SettingsFileExists(const QString& dir);
 
-// Reads and decodes the whole settings file. Empty when it cannot be opened or read; `error_text`
-// (if given) then receives the system's description of the failure.
+// Reads and decodes the whole settings file (a symbolic link is followed). Empty when it cannot be
+// opened or read, or is no regular file; `error_text` (if given) then receives the system's
+// description of the failure ("Not a regular file" where the system has none).
 std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text = nullptr);
 
-// Writes `lines` in `encoding` to TempIniFileName (first deleting a leftover one) and checks every
-// step, down to the data reaching the disk. When that fails the partial temporary file is removed,
-// the settings file is left as it was, and the result is false (the caller reports
-// "Can't create Pelmora.ini").
+// Writes `lines` in `encoding` to a new TempIniFileName (first removing the name of a leftover one,
+// a symbolic link as a link) and checks every step, down to the data reaching the disk; the new file
+// is made read-only before it is put in place. When that fails the partial temporary file is removed,
+// the settings file is left as it was, and the result is false (the caller reports "Can't create"
+// and the settings file's path); `error_text` (if given) then receives the temporary file's full path
+// and the system's description of the failure.
 // Otherwise the temporary file becomes the settings file, and the result is true whatever happens next:
 //   - ini_existed_at_start: one atomic rename replaces the old file (read-only or not), so there is
-//     never a moment without a settings file;
-//   - else the rename refuses to replace a file, so a settings file another running copy created in
+//     never a moment without a settings file; a symbolic link there is replaced, its target untouched;
+//   - else the rename refuses to replace anything, so a settings file another running copy created in
 //     the meantime stays, and so does the temporary file, until the next save deletes it.
-// Last, the settings file is made read-only. `installed` (if given) tells whether the rename took place.
+// Nothing is written, removed or has its modes changed through a symbolic link. `installed` (if given)
+// tells whether the rename took place.
 bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start, bool* installed = nullptr);
+                      bool ini_existed_at_start, bool* installed = nullptr, QString* error_text = nullptr);
 
-// File modes standing for the read-only attribute: no write bits at all, or writable by its owner.
+// File modes standing for the read-only attribute: no write bits at all. False for a symbolic link,
+// whose target is left alone.
 bool MakeReadOnly(const QString& path);
-bool MakeWritable(const QString& path);
 
 // Renames `from` to `to` unless `to` exists, atomically. Falls back to link + unlink where the file
 // system offers no such rename. False when nothing was renamed.

@@ -6,6 +6,35 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Makes `path` the current directory for the lifetime of the object.
+class CurrentDirectory {
+  public:
+    explicit CurrentDirectory(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentDirectory() { QDir::setCurrent(saved_); }
+
+  private:
+    QString saved_;
+};
+
+// What is at `path` itself (a link is not followed): kind, inode, mode and what it holds. Equal
+// before and after means nothing replaced, changed or removed it.
+QString Fingerprint(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) return QStringLiteral("<missing>");
+    QString print = QStringLiteral("inode %1 mode %2 ").arg(st.st_ino).arg(st.st_mode, 0, 8);
+    if (S_ISLNK(st.st_mode)) return print + "link to " + QFile::symLinkTarget(path);
+    if (S_ISDIR(st.st_mode))
+        return print + "holding " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
+    if (S_ISREG(st.st_mode)) return print + "holding " + QString::fromLatin1(ReadBytes(path).toHex());
+    return print;
+}
+} // namespace
+
 class MainFormSettingsTest : public QObject {
     Q_OBJECT
   private slots:
@@ -16,6 +45,8 @@ class MainFormSettingsTest : public QObject {
     void byteOrderMarkKept();
     void unwritableDirectory_data();
     void unwritableDirectory();
+    void unreadFileLeftAlone_data();
+    void unreadFileLeftAlone();
 };
 
 void MainFormSettingsTest::everyValueSurvivesARestart() {
@@ -140,34 +171,107 @@ void MainFormSettingsTest::byteOrderMarkKept() {
 }
 
 void MainFormSettingsTest::unwritableDirectory_data() {
-    QTest::addColumn<bool>("blockedTemporary"); // else the directory lies inside a regular file
-    QTest::newRow("temporary name taken by a directory") << true;
-    QTest::newRow("directory inside a regular file") << false;
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason"); // the system's text, about the temporary file
+    QTest::newRow("temporary name taken by a directory") << "blocked"
+                                                         << "Is a directory";
+    QTest::newRow("directory inside a regular file") << "inside a file"
+                                                     << "Not a directory";
+    QTest::newRow("temporary name taken, current directory") << "blocked, current"
+                                                             << "Is a directory";
 }
 
-// Both fail for root too.
+// All fail for root too. The message names the file with its full path, also when the program's
+// directory is given as the current one, and says what the system answered.
 void MainFormSettingsTest::unwritableDirectory() {
-    QFETCH(bool, blockedTemporary);
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
     QTemporaryDir tmp;
     QString dir = tmp.path();
+    QString full_dir = tmp.path();
     const QByteArray old = "FTONE=777\r\n";
-    if (blockedTemporary) {
+    CurrentDirectory current(tmp.path());
+    if (place.startsWith("blocked")) {
         QVERIFY(WriteBytes(tmp.filePath("Pelmora.ini"), old));
         QVERIFY(QDir(dir).mkpath("Pelmora.in_/inside"));
+        if (place.endsWith("current")) {
+            dir.clear();
+            full_dir = QDir::currentPath(); // as the system names it, links resolved
+        }
     } else {
         QVERIFY(WriteBytes(tmp.filePath("plain"), "not a directory"));
-        dir = tmp.filePath("plain/settings");
+        dir = full_dir = tmp.filePath("plain/settings");
     }
 
     FakeServices fakes;
     auto form = OpenWindow(fakes, dir);
     QVERIFY(form);
-    QCOMPARE(form->edtF1->text(), QString::fromLatin1(blockedTemporary ? "777" : "1000"));
+    QCOMPARE(form->edtF1->text(), QString::fromLatin1(place.startsWith("blocked") ? "777" : "1000"));
     form->edtF1->setText("1500");
     QVERIFY(form->close()); // the close goes ahead
-    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create Pelmora.ini"});
-    if (blockedTemporary) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
+    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create " + full_dir + "/Pelmora.ini\n" +
+                                               full_dir + "/Pelmora.in_: " + reason});
+    if (place.startsWith("blocked")) QCOMPARE(ReadBytes(tmp.filePath("Pelmora.ini")), old);
     QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 1); // nothing left beside it
+}
+
+void MainFormSettingsTest::unreadFileLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the system's text the start-up message ends with
+    QTest::newRow("no read permission") << "write-only file"
+                                        << "Permission denied";
+    QTest::newRow("input/output error") << "link to a file that fails when read"
+                                        << "Input/output error";
+    QTest::newRow("a directory") << "directory"
+                                 << "Is a directory";
+    QTest::newRow("a named pipe") << "named pipe"
+                                  << "Not a regular file";
+    QTest::newRow("a link leading nowhere") << "link leading nowhere"
+                                            << "No such file or directory";
+    QTest::newRow("a directory, current directory") << "directory, current"
+                                                    << "Is a directory";
+}
+
+// The file was there but could not be read at start-up: the user heard why then, and neither the
+// end of the session nor the close replaces it with the values the window shows.
+void MainFormSettingsTest::unreadFileLeftAlone() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "write-only file" && ::geteuid() == 0) QSKIP("root reads any file");
+    QTemporaryDir dir;
+    CurrentDirectory current(dir.path());
+    const QString ini = dir.filePath("Pelmora.ini");
+    if (kind == "write-only file") {
+        QVERIFY(WriteBytes(ini, "FTONE=777\r\nEDDTMF1=123A\r\n"));
+        QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
+    } else if (kind.startsWith("directory")) {
+        QVERIFY(QDir(dir.path()).mkpath("Pelmora.ini/presets"));
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else if (kind == "link leading nowhere") {
+        QVERIFY(QFile::link(dir.filePath("gone/Pelmora.ini"), ini));
+    } else {
+        // A regular file to every check, and reading it fails with an I/O error, also for root.
+        QVERIFY(QFile::link("/proc/self/mem", ini));
+    }
+    const QString before = Fingerprint(ini);
+
+    FakeServices fakes;
+    auto form = OpenWindow(fakes, kind.endsWith("current") ? QString() : dir.path());
+    QVERIFY(form);
+    const QString full_path = kind.endsWith("current") ? QDir::currentPath() + "/Pelmora.ini" : ini;
+    const QStringList said{"error: Can't read " + full_path + "\n" + reason};
+    QCOMPARE(fakes.messages.shown, said);
+    form->edtF1->setText("1500");
+
+    form->SessionEnding();
+    QCOMPARE(Fingerprint(ini), before);
+    QVERIFY(form->close());
+    QCOMPARE(Fingerprint(ini), before);
+    // No temporary file beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{"Pelmora.ini"});
+    QCOMPARE(fakes.messages.shown, said); // nothing more at the end of the session or the close
 }
 
 QTEST_MAIN(MainFormSettingsTest)

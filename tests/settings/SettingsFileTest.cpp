@@ -39,6 +39,14 @@ mode_t Mode(const QString& path) {
     struct stat st {};
     return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 07777) : 07777;
 }
+
+// The kind of thing at `path` itself, a symbolic link not followed.
+QString Kind(const QString& path) {
+    struct stat st {};
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0) return "missing";
+    if (S_ISLNK(st.st_mode)) return "link to " + QFile::symLinkTarget(path);
+    return S_ISREG(st.st_mode) ? "file" : "other";
+}
 } // namespace
 
 TEST(SettingsFile, RoundTripDeletesLeftoverAndLeavesReadOnly) {
@@ -97,16 +105,18 @@ TEST(SettingsFile, AnotherCopysNewerFileKept) {
 }
 
 // Failures that stop root too: the temporary name taken by a directory that cannot be deleted, and a
-// write cut short as on a full disk (a file-size limit).
+// write cut short as on a full disk (a file-size limit). The reason names the temporary file in full.
 TEST(SettingsFile, FailedWriteLeavesOldFile) {
     const QByteArray old = "OLD=1\r\n";
+    const char* const reasons[] = {": Is a directory", ": File too large"};
     for (int kind = 0; kind < 2; ++kind) {
         QTemporaryDir dir;
         Put(In(dir, IniFileName), old);
         bool ok = true;
+        QString error;
         if (kind == 0) {
             ASSERT_TRUE(QDir(dir.path()).mkpath(QString(TempIniFileName) + "/inside"));
-            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true, nullptr, &error);
         } else {
             rlimit saved{};
             ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -114,12 +124,71 @@ TEST(SettingsFile, FailedWriteLeavesOldFile) {
             small.rlim_cur = 10;
             const auto previous = std::signal(SIGXFSZ, SIG_IGN);
             ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true);
+            ok = SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, true, nullptr, &error);
             setrlimit(RLIMIT_FSIZE, &saved);
             std::signal(SIGXFSZ, previous);
             EXPECT_FALSE(QFile::exists(In(dir, TempIniFileName)));
         }
         EXPECT_FALSE(ok) << kind;
+        EXPECT_EQ(error, In(dir, TempIniFileName) + reasons[kind]) << kind;
         EXPECT_EQ(Contents(In(dir, IniFileName)), old) << kind;
+    }
+}
+
+// Symbolic links the program did not make, under either name: what they lead to is neither written,
+// nor removed, nor has its modes changed.
+TEST(SettingsFile, LinksNeverFollowedWhenSaving) {
+    struct Case {
+        const char* what;
+        const char* link_name; // TempIniFileName or IniFileName
+        const char* target;    // "read-only", "writable" or "missing"
+        bool existed_at_start; // for a link named TempIniFileName: a real settings file is there
+        bool installed;        // else the link under IniFileName stays and the new file waits beside it
+    };
+    const Case cases[] = {
+        {"leftover temporary name links to a read-only file", TempIniFileName, "read-only", true, true},
+        {"leftover temporary name links to a writable file", TempIniFileName, "writable", false, true},
+        {"leftover temporary name links nowhere", TempIniFileName, "missing", false, true},
+        // Replacing the settings file replaces the link itself, never what it leads to.
+        {"settings file read at start is a link", IniFileName, "writable", true, true},
+        {"link appeared after start", IniFileName, "writable", false, false},
+        {"link leading nowhere appeared after start", IniFileName, "missing", false, false},
+    };
+    const QByteArray theirs = "THEIRS=1\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        QTemporaryDir elsewhere;
+        const QString target = In(elsewhere, "theirs.txt");
+        if (QByteArray(c.target) != "missing") {
+            Put(target, theirs);
+            ASSERT_TRUE(QFile::setPermissions(target, QByteArray(c.target) == "read-only"
+                                                          ? QFile::ReadOwner | QFile::ReadGroup
+                                                          : QFile::ReadOwner | QFile::WriteOwner));
+        }
+        const mode_t target_mode = Mode(target);
+        ASSERT_TRUE(QFile::link(target, In(dir, c.link_name)));
+        if (QByteArray(c.link_name) == TempIniFileName && c.existed_at_start)
+            Put(In(dir, IniFileName), "OLD=1\r\n");
+
+        bool installed = !c.installed;
+        ASSERT_TRUE(
+            SaveSettingsFile(dir.path(), kLines, LineEncoding::Locale, c.existed_at_start, &installed));
+        EXPECT_EQ(installed, c.installed);
+
+        if (QByteArray(c.target) == "missing") {
+            EXPECT_EQ(Kind(target), "missing");
+        } else {
+            EXPECT_EQ(Contents(target), theirs);
+            EXPECT_EQ(Mode(target), target_mode);
+        }
+        const QString saved = In(dir, c.installed ? IniFileName : TempIniFileName);
+        EXPECT_EQ(Kind(saved), "file");
+        EXPECT_EQ(Contents(saved), Encoded(kLines));
+        EXPECT_EQ(Mode(saved) & 0222, 0u);
+        if (c.installed)
+            EXPECT_EQ(Kind(In(dir, TempIniFileName)), "missing");
+        else
+            EXPECT_EQ(Kind(In(dir, IniFileName)), "link to " + target);
     }
 }
