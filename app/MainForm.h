@@ -310,5 +310,9 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     bool closing_ = false;
     bool close_started_ = false;      // the window's close path has begun
     bool settings_installed_ = false; // a save of this run has put its file in place
+    // A level change's restart waits for the device to close before it opens it again. A stop asked
+    // for meanwhile (Start pressed, the tone length elapsed, the window or the session closing) clears
+    // this, and the restart then opens nothing.
+    bool restart_pending_ = false;
     LineEncoding settings_encoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };
