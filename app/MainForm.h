@@ -313,5 +313,9 @@ class TForm1 : public QMainWindow, public WaveEngineHost, public SettingsTarget 
     bool close_started_ = false;      // the window's close path has begun
     bool settings_installed_ = false; // a save of this run has put its file in place
     bool settings_unread_ = false;    // the file was there at start-up but could not be read: kept as it is
+    // A level change's restart waits for the device to close before it opens it again. A stop asked
+    // for meanwhile (Start pressed, the tone length elapsed, the window or the session closing) clears
+    // this, and the restart then opens nothing.
+    bool restart_pending_ = false;
     LineEncoding settings_encoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };

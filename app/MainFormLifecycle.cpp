@@ -37,6 +37,7 @@ void TForm1::FormCloseQuery(bool& canClose) {
     MMTimerDuree->SetEnabled(false);
     MMTimerSpacing->SetEnabled(false);
     Timer1->stop();
+    restart_pending_ = false; // a level change's restart waiting for its close opens nothing afterwards
     engine.StopTone();
     // The close may have come while a stop was already waiting for the device: wait for it too, so
     // the device is closed before the settings are written.

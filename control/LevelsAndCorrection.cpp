@@ -8,6 +8,8 @@
 #include <QSlider>
 #include <QTimer>
 
+#include <utility>
+
 void TForm1::UpdateLevels() {
     SignalGenerator& g = engine.generator;
     g.left_amplitude = 0.0;
@@ -65,7 +67,14 @@ void TForm1::Timer1Timer() {
 }
 
 void TForm1::RestartIfRunning() {
-    if (engine.sweep_running) engine.StartTone();
+    if (!engine.sweep_running) return;
+    // The stop serves events while it waits for the close: the tone length may elapse there, or Stop
+    // be pressed. Either ends the tone for good, so it opens again only if no stop came meanwhile.
+    // The length timer is left as it runs: a timed tone still ends when it was due to.
+    restart_pending_ = true;
+    engine.StopTone();
+    if (!std::exchange(restart_pending_, false)) return;
+    engine.StartTone();
 }
 
 void TForm1::SpinEditCorrectionChange() {

@@ -34,7 +34,9 @@ void TForm1::btnStartClick() {
     if (MMTimerSpacing->Enabled()) return; // a spacing runs: no click counts
     if (TypeTone == 0 && edtF1->text().isEmpty()) return;
     if (!chkLeft->isChecked() && !chkRight->isChecked()) return;
-    if (engine.sweep_running) {
+    // A tone that a level change's restart is about to open again counts as playing: this click stops it.
+    if (engine.sweep_running || restart_pending_) {
+        restart_pending_ = false;
         engine.StopTone();
         MMTimerDuree->SetEnabled(false);
         return;

@@ -12,7 +12,7 @@ std::uint32_t FakeTimerService::SetEvent(std::uint32_t delay_ms, std::uint32_t r
     ++set_event_calls_;
     if (refuse_) return 0;
     const std::uint32_t id = next_id_++;
-    pending_.push_back({id, delay_ms, resolution, mode, std::move(callback)});
+    pending_.push_back({id, delay_ms, resolution, mode, std::move(callback), now_ms_ + delay_ms});
     return id;
 }
 
@@ -30,7 +30,10 @@ bool FakeTimerService::Fire(std::uint32_t id) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Event& e) { return e.id == id; });
     if (it == pending_.end()) return false;
     TimerCallback callback = it->callback;
-    if (it->mode == TIME_ONESHOT) pending_.erase(it);
+    if (it->mode == TIME_ONESHOT)
+        pending_.erase(it);
+    else
+        it->due_ms += it->delay_ms;
     callback(id);
     return true;
 }

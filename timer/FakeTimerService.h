@@ -3,6 +3,7 @@
 // elapses. Everything runs on the calling thread.
 #include "timer/TimerService.h"
 
+#include <cstdint>
 #include <vector>
 
 class FakeTimerService final : public TimerService {
@@ -13,6 +14,7 @@ class FakeTimerService final : public TimerService {
         std::uint32_t resolution;
         TTIMERMode mode;
         TimerCallback callback;
+        std::int64_t due_ms; // on the test's clock: when set, plus the delay (and a period per firing)
     };
 
     bool GetDevCaps(TimeCaps& caps) override;
@@ -26,6 +28,9 @@ class FakeTimerService final : public TimerService {
         caps_ = caps;
         caps_available_ = available;
     }
+    // The test's clock in ms, which only the test moves; it dates the events SetEvent creates.
+    void SetNow(std::int64_t ms) { now_ms_ = ms; }
+    std::int64_t Now() const { return now_ms_; }
     // While set, SetEvent creates nothing and returns 0.
     void SetRefuse(bool refuse) { refuse_ = refuse; }
     // Runs the callback of a pending event, as the service thread would; a one-shot event is then gone.
@@ -42,6 +47,7 @@ class FakeTimerService final : public TimerService {
     TimeCaps caps_{1, 1000000};
     bool caps_available_ = true;
     bool refuse_ = false;
+    std::int64_t now_ms_ = 0;
     std::uint32_t next_id_ = 1;
     int set_event_calls_ = 0;
     std::vector<Event> pending_;

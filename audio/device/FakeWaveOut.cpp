@@ -3,6 +3,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <utility>
 
 template <typename F> void FakeWaveOut::Post(F f) {
     QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection);
@@ -55,7 +56,11 @@ void FakeWaveOut::close() {
     is_open = false;
     --open_now;
     WaveOutClient* c = client_;
-    Post([c] { c->MMWomClose(); });
+    Post([this, c] {
+        if (before_close) std::exchange(before_close, nullptr)();
+        c->MMWomClose();
+        if (after_close) std::exchange(after_close, nullptr)();
+    });
 }
 
 void FakeWaveOut::LoseDevice(std::uint32_t code) {

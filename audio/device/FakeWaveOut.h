@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     void DeliverOpen();          // posts Open (when auto_open is off)
     bool CompleteOne();          // the oldest queued header has played: posts its Done
     void LoseDevice(std::uint32_t code); // the device vanished: posts an error
+    // Each runs once, just before or just after the next Close reaches the engine (a stop waits for
+    // that Close, and is still waiting right after it), and is cleared before it runs.
+    std::function<void()> before_close;
+    std::function<void()> after_close;
 
     std::uint32_t open_result = kWaveOk;
     bool auto_open = true;     // post Open as soon as open() succeeds

@@ -1,7 +1,9 @@
 // A seeded random user against the real window, with a scripted sound device that opens late, fails,
 // completes chunks in bursts and vanishes, and millisecond timers that elapse when the monkey says.
 // It acts also from inside every wait that serves events (the stop wait, the sequence player, the close,
-// message boxes), and after every action the window must hold together. A failing seed is printed;
+// message boxes), and after every action the window must hold together. Time is the monkey's own: it
+// moves only when a timer elapses or the monkey lets time pass, and a timed tone must be over within one
+// timer period of its end, level changes and their restarts notwithstanding. A failing seed is printed;
 // PELMORA_MONKEY_SEED=N replays that seed alone, PELMORA_MONKEY_SEEDS=K runs seeds 1..K, and
 // PELMORA_MONKEY_TRACE=1 prints every action.
 #include "FormFixture.h"
@@ -30,6 +32,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -40,6 +43,9 @@ constexpr int kDefaultSeeds = 30;    // 40 to 50 s on a shared 2-core machine (1
 constexpr int kMaxDepth = 5;         // actions taken inside the waits of actions
 constexpr int kSoftTickCap = 4000;   // turns of waits within one outer action before the monkey unwinds
 constexpr int kHardTickCap = 200000; // turns after which a wait that still does not end is a hang
+// Timers due within one period of each other elapse in either order, so one may elapse up to a period
+// late; so may a tone end.
+constexpr int kTimerPeriodMs = 10;
 
 const QString kKeyChars = QStringLiteral("0123456789ABCDabcd*#");
 
@@ -117,9 +123,10 @@ class WatchedDevice final : public WaveOutDevice, public WaveOutClient {
     bool open_pending = false; // the Open of this playback is held back
     bool close_requested = false;
     bool lost = false;
-    int writes = 0;              // chunks queued in this playback
-    bool window_gone = false;    // the window has been destroyed
-    int notes_after_destroy = 0; // notifications that arrived after that
+    int writes = 0;                // chunks queued in this playback
+    bool window_gone = false;      // the window has been destroyed
+    int notes_after_destroy = 0;   // notifications that arrived after that
+    std::function<void()> on_open; // a playback has begun: the device opened
 
     std::uint32_t open(const WaveFormat& format, WaveOutClient* client) override {
         if (is_open) faults << QStringLiteral("a second device opened while one is open");
@@ -130,6 +137,7 @@ class WatchedDevice final : public WaveOutDevice, public WaveOutClient {
         open_pending = !fake.auto_open;
         close_requested = lost = false;
         writes = 0;
+        if (on_open) on_open();
         return result;
     }
     void prepare(WaveHeader* h) override {
@@ -235,6 +243,38 @@ class MonkeyForm final : public TForm1 {
     int recording = 0;
     int players = 0;
     int sequences = 0; // times the player was asked to play
+    // Who is at work, innermost last: the level check (whose restart reopens the device) or Start.
+    enum class Caller { LevelCheck, Start };
+    std::vector<Caller> callers;
+    int restarts = 0;           // level checks made while a tone played
+    int lengths_in_restart = 0; // tone lengths that elapsed while a level check's restart waited
+    int in_length = 0;          // tone-length handlers under way
+    // The tone length elapsed and Start refused its click.
+    std::function<void()> on_refused_length;
+    void btnStartClick() override {
+        callers.push_back(Caller::Start);
+        TForm1::btnStartClick();
+        callers.pop_back();
+    }
+    void Timer1Timer() override {
+        restarts += engine.sweep_running;
+        callers.push_back(Caller::LevelCheck);
+        TForm1::Timer1Timer();
+        callers.pop_back();
+    }
+    void MMTimerDureeTimer() override {
+        if (!callers.empty() && callers.back() == Caller::LevelCheck && engine.stopping())
+            ++lengths_in_restart;
+        // Start refuses every click during a spacing, with no channel on, or with no free-tone text; the
+        // length's click too, so a tone then plays on past its length by design.
+        if (MMTimerSpacing->Enabled() || (TypeTone == 0 && edtF1->text().isEmpty()) ||
+            (!chkLeft->isChecked() && !chkRight->isChecked())) {
+            if (on_refused_length) on_refused_length();
+        }
+        ++in_length;
+        TForm1::MMTimerDureeTimer();
+        --in_length;
+    }
     void RecordKey(int key_index) override {
         ++recording;
         TForm1::RecordKey(key_index);
@@ -265,6 +305,7 @@ class Monkey {
     // What a run went through, for the summary.
     struct Stats {
         long long actions = 0, nested = 0, opens = 0, sequences = 0, messages = 0, closed_early = 0;
+        long long restarts = 0, lengths_in_restart = 0, fake_ms = 0;
         int shortest = kActionsPerSeed;
     };
     void AddTo(Stats& s) const {
@@ -274,6 +315,9 @@ class Monkey {
         s.sequences += sequences_;
         s.messages += messages_.count;
         s.closed_early += actions_ < budget_;
+        s.restarts += restarts_;
+        s.lengths_in_restart += lengths_in_restart_;
+        s.fake_ms += fake_ms_;
         s.shortest = std::min(s.shortest, actions_);
     }
 
@@ -297,6 +341,8 @@ class Monkey {
     void ToggleChannel();
     void SetSpinText();
     void FireTimer();
+    void PassTime();
+    void LetNextElapse();
     void DriveDevice();
     void ServeEvents();
     void MoveFocus();
@@ -321,6 +367,15 @@ class Monkey {
     int ticks_ = 0; // turns of waits since the last outer action began
     int step_began_ = 0;
     int close_at_ = -1;
+    int restarts_ = 0;
+    int lengths_in_restart_ = 0;
+    std::int64_t fake_ms_ = 0;
+    // When the tone now playing is due to end, if it is timed: the due time of the length timer seen
+    // running while it plays, kept across a level change's restart (which leaves the length running).
+    std::optional<std::int64_t> tone_due_;
+    // The tone now playing has no end by design: the length elapsed and Start refused its click, or the
+    // tone started while the length's handler was under way, which switches the length off when done.
+    bool tone_endless_ = false;
     bool ended_ = false;
     bool close_begun_ = false; // the window's close has begun (by any way)
     bool window_closed_ = false;
@@ -376,6 +431,15 @@ QString Monkey::Run() {
                 Fail(QStringLiteral("preset %1 holds \"%2\"").arg(n).arg(text.left(40)));
         });
 
+    // A playback opened by a level change's restart goes on with the tone it restarted; any other is a
+    // new tone, timed or not as the length timer will show.
+    device_.on_open = [this] {
+        if (!form_) return;
+        if (!form_->callers.empty() && form_->callers.back() == MonkeyForm::Caller::LevelCheck) return;
+        tone_due_.reset();
+        tone_endless_ = form_->in_length > 0;
+    };
+    f.on_refused_length = [this] { tone_endless_ = true; };
     f.on_close = [this] {
         Note("close begins");
         if (!close_begun_) opens_at_close_ = device_.fake.opens;
@@ -462,7 +526,7 @@ void Monkey::Unwind() {
         device_.DeliverPendingOpen();
     } else if (!timers_.Pending().empty()) {
         Note("unwind: fire timer");
-        timers_.Fire(timers_.Pending().front().id);
+        LetNextElapse();
     } else {
         Note("unwind: complete");
         // Events the fake posted before the event being handled now are not served by a nested loop
@@ -691,6 +755,12 @@ void Monkey::MoveLevel() {
                                                     Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
         QTest::keyClick(bar, rng_.Pick(keys));
     }
+    // Sometimes the level check's second is over at once: its restart then meets whatever the monkey
+    // does inside the restart's stop wait (a timer elapsing, Start, ...).
+    if (rng_.OneIn(3) && form_->Timer1->isActive()) {
+        Note("level check");
+        form_->Timer1Timer();
+    }
 }
 
 void Monkey::ToggleChannel() {
@@ -744,16 +814,54 @@ void Monkey::SetSpinText() {
 }
 
 void Monkey::FireTimer() {
-    const std::vector<FakeTimerService::Event>& pending = timers_.Pending();
-    if (pending.empty() || rng_.OneIn(10)) {
-        Note("fire stale");
-        timers_.Fire(std::uint32_t(1 + rng_.Below(1000)));
+    if (timers_.Pending().empty() || rng_.OneIn(4)) {
+        PassTime();
         return;
     }
-    const std::uint32_t id = pending[std::size_t(rng_.Below(int(pending.size())))].id;
-    Note("fire", int(id));
-    timers_.Fire(id);
+    LetNextElapse();
     if (rng_.OneIn(2)) Settle();
+}
+
+// The clock moves on by a step, or only as far as the next timer, which then elapses.
+void Monkey::PassTime() {
+    static const std::array<int, 6> steps = {1, 5, kTimerPeriodMs, 50, 300, 2000};
+    const int step = rng_.Pick(steps);
+    Note("time passes", step);
+    Settle(); // the clock moves on only once what the UI thread has been handed is served
+    const std::int64_t until = timers_.Now() + step;
+    for (const FakeTimerService::Event& e : timers_.Pending()) {
+        if (e.due_ms <= until) {
+            LetNextElapse();
+            return;
+        }
+    }
+    timers_.SetNow(until);
+}
+
+// The next timer elapses: one of those due within a period of the earliest. Before the clock moves on,
+// everything the UI thread has been handed is served, so a timer that elapsed earlier has had its
+// handler run (or been dropped) by then.
+void Monkey::LetNextElapse() {
+    for (bool served = false;; served = true) {
+        const std::vector<FakeTimerService::Event>& pending = timers_.Pending();
+        if (pending.empty()) return;
+        std::int64_t earliest = pending.front().due_ms;
+        for (const FakeTimerService::Event& e : pending)
+            earliest = std::min(earliest, e.due_ms);
+        std::vector<const FakeTimerService::Event*> soonest;
+        for (const FakeTimerService::Event& e : pending)
+            if (e.due_ms <= earliest + kTimerPeriodMs) soonest.push_back(&e);
+        const FakeTimerService::Event& next = *soonest[std::size_t(rng_.Below(int(soonest.size())))];
+        if (next.due_ms > timers_.Now() && !served) {
+            Settle(); // may set or kill events: choose again
+            continue;
+        }
+        const std::uint32_t id = next.id;
+        timers_.SetNow(std::max(timers_.Now(), next.due_ms));
+        Note("fire", int(id));
+        timers_.Fire(id);
+        return;
+    }
 }
 
 void Monkey::DriveDevice() {
@@ -844,6 +952,14 @@ void Monkey::Check(const char* where) {
     if (queued < 0 || queued > 2)
         return fail(QStringLiteral("written %1, played %2").arg(e.buffers_written).arg(e.buffers_played));
     if (e.sweep_running && e.closed) return fail(QStringLiteral("a tone plays on a closed device"));
+    if (e.sweep_running && !tone_endless_ && f.MMTimerDuree->Enabled()) {
+        if (const FakeTimerService::Event* length = timers_.Find(f.MMTimerDuree->TimerID()))
+            tone_due_ = std::min(tone_due_.value_or(length->due_ms), length->due_ms);
+    }
+    if (e.sweep_running && !tone_endless_ && tone_due_ && timers_.Now() > *tone_due_ + kTimerPeriodMs)
+        return fail(QStringLiteral("a tone due to end at %1 ms still plays at %2 ms")
+                        .arg(*tone_due_)
+                        .arg(timers_.Now()));
     if (e.closed != !device_.is_open || e.hWave_out != device_.is_open)
         return fail(QStringLiteral("engine closed=%1 handle=%2, device open=%3")
                         .arg(e.closed)
@@ -888,6 +1004,9 @@ void Monkey::Check(const char* where) {
 void Monkey::AfterDestroy() {
     opens_ = device_.fake.opens;
     sequences_ = form_->sequences;
+    restarts_ = form_->restarts;
+    lengths_in_restart_ = form_->lengths_in_restart;
+    fake_ms_ = timers_.Now();
     const std::size_t calls = device_.fake.calls.size();
     const int shown = messages_.count;
     const int events = timers_.SetEventCalls();
@@ -946,9 +1065,11 @@ void MonkeyTest::randomUseKeepsTheWindowConsistent() {
         monkey.AddTo(stats);
     }
     qInfo("monkey: %zu seeds, %lld actions (%lld inside waits), %lld device opens, %lld sequence requests, "
-          "%lld messages, %lld windows closed mid-run (shortest run %d actions), %lld ms",
+          "%lld messages, %lld windows closed mid-run (shortest run %d actions), %lld level checks while a "
+          "tone played (%lld tone lengths elapsed inside a restart's stop wait), %lld s of fake time, %lld ms",
           seeds.size(), stats.actions, stats.nested, stats.opens, stats.sequences, stats.messages,
-          stats.closed_early, stats.shortest, clock.elapsed());
+          stats.closed_early, stats.shortest, stats.restarts, stats.lengths_in_restart, stats.fake_ms / 1000,
+          clock.elapsed());
 }
 
 // Start and stop through the window over and over, every notification delivered: the same calls

@@ -2,9 +2,11 @@
 #include "ToneDriving.h"
 #include "app/SpinEdit.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 
 class TimingTest : public QObject {
@@ -17,6 +19,9 @@ class TimingTest : public QObject {
     void stopByClickGivesNoSpacing_data();
     void stopByClickGivesNoSpacing();
     void levelRestartKeepsTheLengthRunning();
+    void stopDuringALevelRestartEndsTheTone_data();
+    void stopDuringALevelRestartEndsTheTone();
+    void lengthDuringALevelRestartLetsTheSequenceGoOn();
     void failedOpenIsRetriedWhenTheLengthElapses();
 
   private:
@@ -139,6 +144,140 @@ void TimingTest::levelRestartKeepsTheLengthRunning() {
 
     QVERIFY(Elapse(fakes(), form().MMTimerDuree)); // the first start's length ends the restarted tone
     QVERIFY(!Playing());
+}
+
+namespace {
+// What asks the tone to end while a level change restarts it, and when.
+enum Stopper { LengthElapses, StopPressed, SessionEnds };
+enum When {
+    BeforeLevelCheck, // before the level check starts the restart
+    BeforeClose,      // in the restart's stop wait, before the device reports its close
+    AfterClose,       // in the restart's stop wait, once the device has reported its close
+    AfterReopen,      // once the restart has opened the device again
+};
+} // namespace
+
+void TimingTest::stopDuringALevelRestartEndsTheTone_data() {
+    QTest::addColumn<int>("stopper");
+    QTest::addColumn<int>("when");
+    QTest::addColumn<int>("length");    // the tone length the tone started with; 0: continuous
+    QTest::addColumn<int>("lengthNow"); // the length box from then on
+    QTest::addColumn<int>("spacing");
+    QTest::addColumn<int>("opens");   // devices opened, the first start included
+    QTest::addColumn<bool>("spaced"); // the spacing runs afterwards
+    // clang-format off
+    QTest::newRow("length, before the level check")           << int(LengthElapses) << int(BeforeLevelCheck)  << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, before the close")                 << int(LengthElapses) << int(BeforeClose)       << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, before the close, no spacing")     << int(LengthElapses) << int(BeforeClose)       << 500 << 500 << 0   << 1 << false;
+    QTest::newRow("length, before the close, box changed")    << int(LengthElapses) << int(BeforeClose)       << 500 << 800 << 0   << 1 << false;
+    QTest::newRow("length, after the close")                  << int(LengthElapses) << int(AfterClose)        << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, after the reopen")                 << int(LengthElapses) << int(AfterReopen)       << 500 << 500 << 200 << 2 << true;
+    QTest::newRow("Stop, before the close")                   << int(StopPressed)   << int(BeforeClose)       << 500 << 500 << 200 << 1 << false;
+    QTest::newRow("Stop, before the close, continuous tone")  << int(StopPressed)   << int(BeforeClose)       << 0   << 300 << 200 << 1 << false;
+    QTest::newRow("Stop, after the close, continuous tone")   << int(StopPressed)   << int(AfterClose)        << 0   << 300 << 200 << 1 << false;
+    QTest::newRow("session ends, after the close")            << int(SessionEnds)   << int(AfterClose)        << 500 << 500 << 200 << 1 << false;
+    // clang-format on
+}
+
+// Whatever order the restart's stop wait and a stop come in, a tone asked to end ends: the restart
+// does not open the device again behind the stop, and a timed tone ends when it was due to.
+void TimingTest::stopDuringALevelRestartEndsTheTone() {
+    QFETCH(int, stopper);
+    QFETCH(int, when);
+    QFETCH(int, length);
+    QFETCH(int, lengthNow);
+    QFETCH(int, spacing);
+    QFETCH(int, opens);
+    QFETCH(bool, spaced);
+    QTemporaryDir dir; // where the session's end saves the settings
+    form().SettingsDir = dir.path();
+    form().SpinEditDuree->setValue(length);
+    form().SpinEditSpacing->setValue(spacing);
+    form().CtcssClick(20);
+    Settle();
+    QVERIFY(Playing());
+    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), length > 0 ? length : -1);
+    form().SpinEditDuree->setValue(lengthNow);
+
+    bool stopped = false;
+    bool inStopWait = false;
+    auto stop = [&] {
+        inStopWait = form().engine.stopping();
+        switch (stopper) {
+        case LengthElapses:
+            stopped = Elapse(fakes(), form().MMTimerDuree);
+            break;
+        case StopPressed:
+            form().btnStartClick();
+            stopped = true;
+            break;
+        case SessionEnds:
+            form().SessionEnding();
+            stopped = true;
+            break;
+        }
+    };
+    if (when == BeforeLevelCheck) stop();
+    if (when == BeforeClose) fakes().device.before_close = stop;
+    if (when == AfterClose) fakes().device.after_close = stop;
+    form().tkbLeftLevel->setValue(15);
+    form().Timer1Timer();
+    Settle();
+    if (when == AfterReopen) {
+        QVERIFY(Playing());
+        stop();
+    }
+    QVERIFY(stopped);
+    QCOMPARE(inStopWait, when == BeforeClose || when == AfterClose);
+
+    QCOMPARE(fakes().device.opens, opens);
+    QVERIFY(!Playing());
+    QVERIFY(form().engine.closed);
+    QVERIFY(!fakes().device.is_open);
+    QCOMPARE(form().btnStart->text(), QStringLiteral("&Start"));
+    QVERIFY(!form().ImageLedOFF->isHidden());
+    QVERIFY(!form().MMTimerDuree->Enabled());
+    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), -1);
+    QCOMPARE(form().MMTimerSpacing->Enabled(), spaced);
+    QCOMPARE(PendingDelay(fakes(), form().MMTimerSpacing), spaced ? spacing : -1);
+    QCOMPARE(int(fakes().timers.Pending().size()), spaced ? 1 : 0);
+
+    // Nothing is left over: after the spacing Start plays again, for the length the box holds.
+    if (spaced) QVERIFY(Elapse(fakes(), form().MMTimerSpacing));
+    form().btnStartClick();
+    Settle();
+    QVERIFY(Playing());
+    QCOMPARE(fakes().device.opens, opens + 1);
+    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), lengthNow);
+}
+
+// A level change restarts the sequence's key and the key's length elapses inside the restart's wait:
+// the key ends there and the sequence goes on with its next key after the spacing.
+void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
+    form().SpinEditDuree->setValue(300);
+    form().SpinEditSpacing->setValue(100);
+    form().EditDTMF->setText(QStringLiteral("12"));
+    Autopilot pilot(form(), fakes());
+    bool restarted = false;
+    bool lengthElapsed = false;
+    pilot.script = [&] {
+        if (restarted || !Playing()) return;
+        restarted = true;
+        fakes().device.before_close = [&] { lengthElapsed = Elapse(fakes(), form().MMTimerDuree); };
+        form().tkbRightLevel->setValue(20);
+        form().Timer1Timer();
+    };
+    form().MenuReplaylastDTMFClick();
+    QVERIFY(restarted);
+    QVERIFY(lengthElapsed);
+    QVERIFY(!pilot.gave_up);
+    // Key 1's length was let elapse inside the wait, so the autopilot let only the spacing elapse.
+    QCOMPARE(pilot.elapsed, (QStringList{"100@1"}));
+    QCOMPARE(fakes().device.opens, 2);
+    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
+    QVERIFY(Playing());
+    QCOMPARE(form().engine.generator.f_min_bis, 1336.0);
+    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), 300);
 }
 
 void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
