@@ -4,7 +4,7 @@
 
 // The pictures are compiled into the static UI library; this pulls them into every program that
 // draws them.
-static void LoadPictureResources() {
+static void loadPictureResources() {
     static const bool loaded = [] {
         Q_INIT_RESOURCE(pelmora);
         return true;
@@ -12,20 +12,20 @@ static void LoadPictureResources() {
     (void)loaded;
 }
 
-QPixmap LedPicture(bool lit) {
-    LoadPictureResources();
+QPixmap ledPicture(bool lit) {
+    loadPictureResources();
     return QPixmap(lit ? QStringLiteral(":/pelmora/led_on.xpm") : QStringLiteral(":/pelmora/led_off.xpm"));
 }
 
-QIcon AppIcon() {
-    LoadPictureResources();
+QIcon appIcon() {
+    loadPictureResources();
     QIcon icon;
     for (int size : {16, 20, 24, 32, 40, 48, 64})
         icon.addFile(QStringLiteral(":/pelmora/icons/pelmora-%1.png").arg(size), QSize(size, size));
     return icon;
 }
 
-QIcon AbortIcon(QStyle* style) {
+QIcon abortIcon(QStyle* style) {
     for (auto which : {QStyle::SP_DialogAbortButton, QStyle::SP_BrowserStop, QStyle::SP_DialogCancelButton}) {
         QIcon icon = style->standardIcon(which);
         if (!icon.isNull()) return icon;

@@ -6,8 +6,8 @@
 class QStyle;
 
 // 15 x 15 LED, dark red when unlit, bright red when lit; the corners are transparent.
-QPixmap LedPicture(bool lit);
+QPixmap ledPicture(bool lit);
 // The window icon in every size from 16 to 64 pixels.
-QIcon AppIcon();
+QIcon appIcon();
 // An abort glyph from the style, or the nearest one it has.
-QIcon AbortIcon(QStyle* style);
+QIcon abortIcon(QStyle* style);

@@ -74,7 +74,7 @@ std::optional<int> SpinEdit::parseInteger(QStringView text) {
 }
 
 int SpinEdit::value() const {
-    return parseInteger(text()).value_or(min_value_);
+    return parseInteger(text()).value_or(minValue_);
 }
 
 void SpinEdit::setValue(int v) {
@@ -82,8 +82,8 @@ void SpinEdit::setValue(int v) {
 }
 
 int SpinEdit::clamped(int v) const {
-    if (max_value_ == min_value_) return v;
-    return std::clamp(v, min_value_, max_value_);
+    if (maxValue_ == minValue_) return v;
+    return std::clamp(v, minValue_, maxValue_);
 }
 
 void SpinEdit::stepBy(int steps) {

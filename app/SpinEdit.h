@@ -13,11 +13,11 @@ class SpinEdit : public QLineEdit {
   public:
     explicit SpinEdit(QWidget* parent = nullptr);
 
-    int minValue() const { return min_value_; }
-    int maxValue() const { return max_value_; }
+    int minValue() const { return minValue_; }
+    int maxValue() const { return maxValue_; }
     int increment() const { return increment_; }
-    void setMinValue(int v) { min_value_ = v; }
-    void setMaxValue(int v) { max_value_ = v; }
+    void setMinValue(int v) { minValue_ = v; }
+    void setMaxValue(int v) { maxValue_ = v; }
     void setIncrement(int v) { increment_ = v; }
 
     // The text read as an integer, else the minimum.
@@ -45,7 +45,7 @@ class SpinEdit : public QLineEdit {
 
     QToolButton* up_;
     QToolButton* down_;
-    int min_value_ = 0;
-    int max_value_ = 0;
+    int minValue_ = 0;
+    int maxValue_ = 0;
     int increment_ = 1;
 };

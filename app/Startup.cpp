@@ -5,8 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 
-bool RunStartupStep() {
+bool runStartupStep() {
     const QString dir = QCoreApplication::applicationDirPath();
     QDir::setCurrent(dir); // on failure the start directory stays current
-    return SettingsFileExists(dir);
+    return settingsFileExists(dir);
 }

@@ -11,30 +11,30 @@
 #include <unistd.h>
 
 namespace {
-int g_signal_pipe[2] = {-1, -1};
+int gSignalPipe[2] = {-1, -1};
 
-extern "C" void OnTerminationSignal(int) {
+extern "C" void onTerminationSignal(int) {
     const int saved = errno;
     const char byte = 1;
     // A full pipe already holds a wake-up; the byte is not needed.
-    [[maybe_unused]] const ssize_t n = ::write(g_signal_pipe[1], &byte, 1);
+    [[maybe_unused]] const ssize_t n = ::write(gSignalPipe[1], &byte, 1);
     errno = saved;
 }
 } // namespace
 
-void CloseOnTerminationSignals(QWidget* window) {
-    if (g_signal_pipe[0] >= 0) return;
-    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_signal_pipe) != 0) return;
+void closeOnTerminationSignals(QWidget* window) {
+    if (gSignalPipe[0] >= 0) return;
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0) return;
     auto* notifier =
-        new QSocketNotifier(g_signal_pipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+        new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
         char bytes[16];
-        while (::read(g_signal_pipe[0], bytes, sizeof bytes) > 0) {
+        while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
         }
         window->close();
     });
     struct sigaction action {};
-    action.sa_handler = OnTerminationSignal;
+    action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) {

@@ -6,4 +6,4 @@
 class QWidget;
 
 // Call once, after the application object exists. The window must outlive the event loop.
-void CloseOnTerminationSignals(QWidget* window);
+void closeOnTerminationSignals(QWidget* window);

@@ -8,21 +8,21 @@ class QWidget;
 class UserMessages {
 public:
     virtual ~UserMessages() = default;
-    virtual void Warning(const QString& text) = 0;      // warning icon, OK
-    virtual void Error(const QString& text) = 0;        // error icon, OK
-    virtual void Plain(const QString& text) = 0;        // no icon, OK
-    virtual bool Confirm(const QString& text) = 0;      // question, Yes/No; true for Yes
+    virtual void warning(const QString& text) = 0;      // warning icon, OK
+    virtual void error(const QString& text) = 0;        // error icon, OK
+    virtual void plain(const QString& text) = 0;        // no icon, OK
+    virtual bool confirm(const QString& text) = 0;      // question, Yes/No; true for Yes
 };
 
 // The real dialogs (QMessageBox), parented to the main window.
 class DialogMessages : public UserMessages {
 public:
     explicit DialogMessages(QWidget* parent = nullptr) : parent_(parent) {}
-    void SetParent(QWidget* parent) { parent_ = parent; }
-    void Warning(const QString& text) override;
-    void Error(const QString& text) override;
-    void Plain(const QString& text) override;
-    bool Confirm(const QString& text) override;
+    void setParent(QWidget* parent) { parent_ = parent; }
+    void warning(const QString& text) override;
+    void error(const QString& text) override;
+    void plain(const QString& text) override;
+    bool confirm(const QString& text) override;
 
 private:
     QWidget* parent_;

@@ -7,7 +7,7 @@ namespace {
 constexpr int kMinVisible = 40;
 } // namespace
 
-QRect KeepFrameOnScreen(const QRect& frame, const QList<QRect>& screens, const QRect& primary) {
+QRect frameOnScreen(const QRect& frame, const QList<QRect>& screens, const QRect& primary) {
     for (const QRect& screen : screens) {
         const QRect seen = screen.intersected(frame);
         // The top edge (title bar) must lie on this screen, and enough of it must show.

@@ -1,9 +1,9 @@
-#include "app/MainForm.h"
+#include "app/MainWindow.h"
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
 #include "app/UserMessages.h"
-#include "audio/device/RtAudioWaveOut.h"
+#include "audio/device/RtAudioOutput.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -11,20 +11,20 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const bool ini_exists = RunStartupStep();
+    const bool iniExists = runStartupStep();
     // The application's name, not a display name: Qt would append a display name to the caption.
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setDesktopFileName(QStringLiteral("pelmora"));
     // The window is laid out in fixed pixels; Fusion draws the small controls as designed everywhere.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
-    QApplication::setWindowIcon(AppIcon());
+    QApplication::setWindowIcon(appIcon());
 
-    RtAudioWaveOut device;
+    RtAudioOutput device;
     DialogMessages messages;
-    TForm1 form(FormServices{device, DefaultTimerService(), messages});
-    messages.SetParent(&form);
-    form.IniExists = ini_exists;
-    CloseOnTerminationSignals(&form);
+    MainWindow form(WindowServices{device, defaultTimerService(), messages});
+    messages.setParent(&form);
+    form.settingsFileExisted = iniExists;
+    closeOnTerminationSignals(&form);
     form.show();
     return QApplication::exec();
 }

@@ -6,7 +6,7 @@
 #include <emmintrin.h>
 #endif
 
-std::optional<std::uint32_t> PhaseStep(long double frequency, long double correction) {
+std::optional<std::uint32_t> phaseStep(long double frequency, long double correction) {
     const long double exact = ((frequency * 1073741824.0L) * correction) / static_cast<long double>(kSampleRate);
     if (!std::isfinite(exact)) return std::nullopt;
     const long double rounded = std::nearbyintl(exact);
@@ -19,7 +19,7 @@ namespace {
 // The phase of sample k is (phase + k·step) mod 2^30: the unrolled loop computes four of them
 // independently of each other, so the reads do not wait on a chain of additions.
 template <typename Store>
-std::uint32_t RenderPhases(std::uint32_t phase, std::uint32_t step, int frames, Store store) {
+std::uint32_t renderPhases(std::uint32_t phase, std::uint32_t step, int frames, Store store) {
     const std::uint32_t s1 = step, s2 = 2 * step, s3 = 3 * step, s4 = 4 * step;
     std::uint32_t p = phase;
     int k = 0;
@@ -38,23 +38,23 @@ std::uint32_t RenderPhases(std::uint32_t phase, std::uint32_t step, int frames, 
 }
 } // namespace
 
-void RenderTone(const TSineTable& table, Channel channel, audio_sample* destination, long double frequency,
-                long double correction, std::uint32_t& phase, int first_index, int frames) {
-    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0);
-    audio_sample* d = destination + first_index + (channel == Channel::Right ? 1 : 0);
-    const audio_sample* t = table.data();
-    phase = RenderPhases(phase & kPhaseMask, step, frames,
+void renderTone(const SineTable& table, Channel channel, AudioSample* destination, long double frequency,
+                long double correction, std::uint32_t& phase, int firstIndex, int frames) {
+    const std::uint32_t step = phaseStep(frequency, correction).value_or(0);
+    AudioSample* d = destination + firstIndex + (channel == Channel::Right ? 1 : 0);
+    const AudioSample* t = table.data();
+    phase = renderPhases(phase & kPhaseMask, step, frames,
                             [d, t](int k, std::uint32_t index) { d[2 * k] = t[index]; });
 }
 
-void MixDtmf(const audio_sample* a, const audio_sample* b, audio_sample* out, int samples) {
-    for (int i = 0; i < samples; ++i) out[i] = static_cast<audio_sample>((a[i] >> 1) + (b[i] >> 1));
+void mixDtmf(const AudioSample* a, const AudioSample* b, AudioSample* out, int samples) {
+    for (int i = 0; i < samples; ++i) out[i] = static_cast<AudioSample>((a[i] >> 1) + (b[i] >> 1));
 }
 
-void BuildStereoTable(const TSineTable& left, const TSineTable& right, int shift, TStereoTable& stereo) {
+void buildStereoTable(const SineTable& left, const SineTable& right, int shift, StereoTable& stereo) {
     for (int i = 0; i < kSineTableEntries; ++i) {
-        const audio_sample frame[2] = {static_cast<audio_sample>(left[i] >> shift),
-                                       static_cast<audio_sample>(right[i] >> shift)};
+        const AudioSample frame[2] = {static_cast<AudioSample>(left[i] >> shift),
+                                       static_cast<AudioSample>(right[i] >> shift)};
         std::memcpy(&stereo[i], frame, sizeof frame);
     }
 }
@@ -66,14 +66,14 @@ constexpr int kScale = 2;
 constexpr int kIndexShift = 15 + kScale;
 
 // Adds the two 16-bit lanes of x and y separately (modulo 2^16 each, no carry between them).
-inline std::uint32_t AddLanes(std::uint32_t x, std::uint32_t y) {
+inline std::uint32_t addLanes(std::uint32_t x, std::uint32_t y) {
     return ((x & 0x7FFF7FFFu) + (y & 0x7FFF7FFFu)) ^ ((x ^ y) & 0x80008000u);
 }
 } // namespace
 
-void RenderStereoFrames(const TStereoTable& table, audio_sample* destination, long double frequency,
+void renderStereoFrames(const StereoTable& table, AudioSample* destination, long double frequency,
                         long double correction, std::uint32_t& phase, int frames) {
-    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0) << kScale;
+    const std::uint32_t step = phaseStep(frequency, correction).value_or(0) << kScale;
     const std::uint32_t* t = table.data();
     std::uint32_t p = (phase & kPhaseMask) << kScale;
     // Four frames a round, each from the round's phase: no chain of additions between the reads.
@@ -93,27 +93,27 @@ void RenderStereoFrames(const TStereoTable& table, audio_sample* destination, lo
     phase = p >> kScale;
 }
 
-void RenderDtmfFrames(const TStereoTable& half, const TStereoTable& half_bis, audio_sample* destination,
-                      long double frequency, long double frequency_bis, long double correction,
-                      std::uint32_t& phase, std::uint32_t& phase_bis, int frames) {
-    const std::uint32_t step = PhaseStep(frequency, correction).value_or(0) << kScale;
-    const std::uint32_t step_bis = PhaseStep(frequency_bis, correction).value_or(0) << kScale;
+void renderDtmfFrames(const StereoTable& half, const StereoTable& halfBis, AudioSample* destination,
+                      long double frequency, long double frequencyBis, long double correction,
+                      std::uint32_t& phase, std::uint32_t& phaseBis, int frames) {
+    const std::uint32_t step = phaseStep(frequency, correction).value_or(0) << kScale;
+    const std::uint32_t stepBis = phaseStep(frequencyBis, correction).value_or(0) << kScale;
     const std::uint32_t* a = half.data();
-    const std::uint32_t* b = half_bis.data();
+    const std::uint32_t* b = halfBis.data();
     std::uint32_t p = (phase & kPhaseMask) << kScale;
-    std::uint32_t q = (phase_bis & kPhaseMask) << kScale;
+    std::uint32_t q = (phaseBis & kPhaseMask) << kScale;
     int k = 0;
 #if defined(__SSE2__)
     // Four frames at a time: their reads are independent, and one 16-bit addition mixes all eight lanes.
     const std::uint32_t s2 = 2 * step, s3 = 3 * step, s4 = 4 * step;
-    const std::uint32_t b2 = 2 * step_bis, b3 = 3 * step_bis, b4 = 4 * step_bis;
+    const std::uint32_t b2 = 2 * stepBis, b3 = 3 * stepBis, b4 = 4 * stepBis;
     for (; k + 4 <= frames; k += 4) {
         const __m128i x = _mm_setr_epi32(static_cast<int>(a[p >> kIndexShift]),
                                          static_cast<int>(a[(p + step) >> kIndexShift]),
                                          static_cast<int>(a[(p + s2) >> kIndexShift]),
                                          static_cast<int>(a[(p + s3) >> kIndexShift]));
         const __m128i y = _mm_setr_epi32(static_cast<int>(b[q >> kIndexShift]),
-                                         static_cast<int>(b[(q + step_bis) >> kIndexShift]),
+                                         static_cast<int>(b[(q + stepBis) >> kIndexShift]),
                                          static_cast<int>(b[(q + b2) >> kIndexShift]),
                                          static_cast<int>(b[(q + b3) >> kIndexShift]));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + 2 * k), _mm_add_epi16(x, y));
@@ -122,11 +122,11 @@ void RenderDtmfFrames(const TStereoTable& half, const TStereoTable& half_bis, au
     }
 #endif
     for (; k < frames; ++k) {
-        const std::uint32_t mixed = AddLanes(a[p >> kIndexShift], b[q >> kIndexShift]);
+        const std::uint32_t mixed = addLanes(a[p >> kIndexShift], b[q >> kIndexShift]);
         std::memcpy(destination + 2 * k, &mixed, sizeof mixed);
         p += step;
-        q += step_bis;
+        q += stepBis;
     }
     phase = p >> kScale;
-    phase_bis = q >> kScale;
+    phaseBis = q >> kScale;
 }

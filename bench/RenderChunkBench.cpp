@@ -23,17 +23,17 @@ void Memcpy(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * kChunkBytes);
 }
 
-void RenderChunk(benchmark::State& state, int dtmf_key_index) {
+void renderChunk(benchmark::State& state, int dtmfKeyIndex) {
     SignalGenerator g;
-    g.Allocate();
-    g.left_amplitude = g.right_amplitude = 0.50118723362727224;
-    g.f_min = dtmf_key_index ? 697.0 : 1000.0;
-    g.f_min_bis = 1209.0;
-    g.ResetPhases();
-    const std::uint32_t bytes = g.PrepareOutput(dtmf_key_index);
-    std::vector<audio_sample> out(bytes / 2);
+    g.allocate();
+    g.leftAmplitude = g.rightAmplitude = 0.50118723362727224;
+    g.frequency = dtmfKeyIndex ? 697.0 : 1000.0;
+    g.secondFrequency = 1209.0;
+    g.resetPhases();
+    const std::uint32_t bytes = g.prepareOutput(dtmfKeyIndex);
+    std::vector<AudioSample> out(bytes / 2);
     for (auto _ : state) {
-        g.RenderChunk(out.data(), bytes);
+        g.renderChunk(out.data(), bytes);
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }
@@ -41,10 +41,10 @@ void RenderChunk(benchmark::State& state, int dtmf_key_index) {
 }
 
 void RenderChunkSingle(benchmark::State& state) {
-    RenderChunk(state, 0);
+    renderChunk(state, 0);
 }
 void RenderChunkDtmf(benchmark::State& state) {
-    RenderChunk(state, 1);
+    renderChunk(state, 1);
 }
 
 BENCHMARK(Memcpy);
@@ -64,14 +64,14 @@ class RatioReporter : public benchmark::ConsoleReporter {
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const auto memcpy_time = times_.find("Memcpy");
-        if (memcpy_time == times_.end()) return;
+        const auto memcpyTime = times_.find("Memcpy");
+        if (memcpyTime == times_.end()) return;
         const std::pair<const char*, double> goals[] = {{"RenderChunkSingle", 3.0}, {"RenderChunkDtmf", 6.0}};
         for (auto [name, goal] : goals) {
             const auto t = times_.find(name);
             if (t == times_.end()) continue;
-            const double real = t->second.first / memcpy_time->second.first;
-            const double cpu = t->second.second / memcpy_time->second.second;
+            const double real = t->second.first / memcpyTime->second.first;
+            const double cpu = t->second.second / memcpyTime->second.second;
             std::printf("%-18s %6.2fx memcpy in real time, %6.2fx in CPU time (goal <= %.0fx: %s)\n", name,
                         real, cpu, goal, std::min(real, cpu) <= goal ? "met" : "NOT met");
         }

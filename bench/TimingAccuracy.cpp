@@ -3,11 +3,11 @@
 // recorded, and every tone's on and off instants are found in the capture to the sample.
 // Prints, per set length and spacing, median / p95 / max of (played − set) in milliseconds.
 #include "../tests/e2e/device/DeviceTestSupport.h"
-#include "../tests/gui/FormFixture.h"
-#include "app/MainForm.h"
+#include "../tests/gui/WindowFixture.h"
+#include "app/MainWindow.h"
 #include "app/SpinEdit.h"
-#include "audio/device/RtAudioWaveOut.h"
-#include "timer/MMTimer.h"
+#include "audio/device/RtAudioOutput.h"
+#include "timer/PrecisionTimer.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -23,10 +23,10 @@ struct Segment {
     std::size_t on, off; // frames: first frame of the tone, first silent frame after it
 };
 
-// Tones are runs of frames separated by at least `min_silence` frames where both channels are 0
+// Tones are runs of frames separated by at least `minSilence` frames where both channels are 0
 // (within a tone both are 0 at once only now and then, for a single frame).
 // A tone's frame 0 is 0 on both channels, so its start is one frame before the first nonzero one.
-std::vector<Segment> FindTones(const std::vector<std::int16_t>& s, std::size_t min_silence = 4) {
+std::vector<Segment> findTones(const std::vector<std::int16_t>& s, std::size_t minSilence = 4) {
     std::vector<Segment> tones;
     const std::size_t frames = s.size() / 2;
     std::size_t k = 0;
@@ -35,7 +35,7 @@ std::vector<Segment> FindTones(const std::vector<std::int16_t>& s, std::size_t m
         if (k >= frames) break;
         const std::size_t on = k - (k > 0 ? 1 : 0);
         std::size_t last = k, zeros = 0;
-        while (k < frames && zeros < min_silence) {
+        while (k < frames && zeros < minSilence) {
             if (s[2 * k] == 0 && s[2 * k + 1] == 0) {
                 ++zeros;
             } else {
@@ -53,7 +53,7 @@ struct Stats {
     double median, p95, max;
 };
 
-Stats Summarise(std::vector<double> v) {
+Stats summarise(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     auto at = [&](double q) { return v[std::min(v.size() - 1, static_cast<std::size_t>(q * (v.size() - 1) + 0.5))]; };
     double worst = 0;
@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int keys = argc > 1 ? std::atoi(argv[1]) : 21;
     PrivateSoundServer server;
-    if (!server.Start()) {
+    if (!server.start()) {
         std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
@@ -80,26 +80,26 @@ int main(int argc, char** argv) {
     for (const Run& run : runs) {
         QTemporaryDir dir;
         RecordingMessages messages;
-        RtAudioWaveOut device;
-        TForm1 form(FormServices{device, DefaultTimerService(), messages});
-        form.SettingsDir = dir.path();
-        form.SpinEditDuree->setValue(run.length);
-        form.SpinEditSpacing->setValue(run.spacing);
+        RtAudioOutput device;
+        MainWindow form(WindowServices{device, defaultTimerService(), messages});
+        form.settingsDir = dir.path();
+        form.toneLengthEdit->setValue(run.length);
+        form.spacingEdit->setValue(run.spacing);
         MonitorCapture capture(dir.filePath("capture.wav"));
-        if (!capture.Start()) {
+        if (!capture.start()) {
             std::fprintf(stderr, "capture did not start\n");
             return 1;
         }
-        form.EditDTMF->setText(QString(keys, QChar('5')));
-        form.MenuReplaylastDTMFClick();
-        WaitUntil([&] {
-            return form.engine.closed && !form.MMTimerDuree->Enabled() && !form.MMTimerSpacing->Enabled();
+        form.recorderEdit->setText(QString(keys, QChar('5')));
+        form.playSequence();
+        waitUntil([&] {
+            return form.output.deviceIdle && !form.toneLengthTimer->enabled() && !form.spacingTimer->enabled();
         }, std::chrono::seconds(120));
-        ServeEventsFor(std::chrono::milliseconds(400));
-        capture.Stop();
+        serveEventsFor(std::chrono::milliseconds(400));
+        capture.stop();
         if (!messages.shown.isEmpty()) std::fprintf(stderr, "messages: %s\n", qPrintable(messages.shown.join("; ")));
 
-        const std::vector<Segment> tones = FindTones(capture.Samples());
+        const std::vector<Segment> tones = findTones(capture.samples());
         if (qEnvironmentVariableIsSet("PELMORA_TIMING_VERBOSE"))
             for (const Segment& t : tones)
                 std::fprintf(stderr, "  tone at %9.2f ms lasting %8.2f ms\n", t.on * 1000.0 / 44100, (t.off - t.on) * 1000.0 / 44100);
@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "found %zu tones\n", tones.size());
             return 1;
         }
-        const Stats l = Summarise(lengths), g = Summarise(gaps);
+        const Stats l = summarise(lengths), g = summarise(gaps);
         std::printf("%-10d %-11d %5zu | %+7.2f %+7.2f %7.2f    | %+7.2f %+7.2f %7.2f\n", run.length, run.spacing,
                     tones.size(), l.median, l.p95, l.max, g.median, g.p95, g.max);
         std::fflush(stdout);

@@ -9,44 +9,44 @@
 #include <cstdint>
 
 namespace {
-void Require(bool condition) {
+void require(bool condition) {
     if (!condition) __builtin_trap();
 }
 
 class CheckingTarget : public SettingsTarget {
   public:
-    void SetWindowLeft(int) override {}
-    void SetWindowTop(int) override {}
-    void SetWindowHeight(int) override {}
-    void SetWindowWidth(int) override {}
-    void SetFreeToneText(const QString&) override {}
-    void SetToneLength(int ms) override { Require(ms >= 0 && ms <= 2000); }
-    void SetSpacing(int ms) override { Require(ms >= 0 && ms <= 2000); }
-    void UntickLeft() override {}
-    void UntickRight() override {}
-    void SetLeftLevel(int p) override { Require(p >= 0 && p <= 26); }
-    void SetRightLevel(int p) override { Require(p >= 0 && p <= 26); }
-    void SetCorrection(int c) override { Require(c >= -50 && c <= 50); }
-    void SetSelectedPresetNone() override {}
-    void TickPreset(int n) override { Require(n >= 1 && n <= 10); }
-    void SetPresetText(int n, const QString&) override { Require(n >= 1 && n <= 10); }
+    void setWindowLeft(int) override {}
+    void setWindowTop(int) override {}
+    void setWindowHeight(int) override {}
+    void setWindowWidth(int) override {}
+    void setFreeToneText(const QString&) override {}
+    void setToneLength(int ms) override { require(ms >= 0 && ms <= 2000); }
+    void setSpacing(int ms) override { require(ms >= 0 && ms <= 2000); }
+    void untickLeft() override {}
+    void untickRight() override {}
+    void setLeftLevel(int p) override { require(p >= 0 && p <= 26); }
+    void setRightLevel(int p) override { require(p >= 0 && p <= 26); }
+    void setCorrection(int c) override { require(c >= -50 && c <= 50); }
+    void setSelectedPresetNone() override {}
+    void tickPreset(int n) override { require(n >= 1 && n <= 10); }
+    void setPresetText(int n, const QString&) override { require(n >= 1 && n <= 10); }
 };
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const LineList list = LineList::FromBytes(bytes);
+    const LineList list = LineList::fromBytes(bytes);
     CheckingTarget target;
-    ApplySettingsLines(list.lines, target);
+    applySettingsLines(list.lines, target);
 
-    const LineList again = LineList::FromBytes(list.ToBytes());
-    Require(again.encoding == list.encoding);
-    Require(again.lines == list.lines);
+    const LineList again = LineList::fromBytes(list.toBytes());
+    require(again.encoding == list.encoding);
+    require(again.lines == list.lines);
 
     for (const QString& line : list.lines) {
         const qsizetype equals = line.indexOf(u'=');
-        if (const auto v = SettingsNumber(QStringView(line).sliced(equals + 1)))
-            Require(SettingsNumber(QString::number(*v)) == v);
+        if (const auto v = settingsNumber(QStringView(line).sliced(equals + 1)))
+            require(settingsNumber(QString::number(*v)) == v);
     }
     return 0;
 }

@@ -16,14 +16,14 @@ const Mark kMarks[] = {
     {LineEncoding::Utf16BE, QByteArrayView("\xFE\xFF", 2), QStringConverter::Utf16BE},
 };
 
-const Mark* MarkOf(LineEncoding encoding) {
+const Mark* markOf(LineEncoding encoding) {
     for (const Mark& m : kMarks)
         if (m.encoding == encoding) return &m;
     return nullptr;
 }
 } // namespace
 
-LineList LineList::FromBytes(const QByteArray& bytes) {
+LineList LineList::fromBytes(const QByteArray& bytes) {
     LineList list;
     QByteArrayView body(bytes);
     QStringConverter::Encoding codec = QStringConverter::System;
@@ -53,13 +53,13 @@ LineList LineList::FromBytes(const QByteArray& bytes) {
     return list;
 }
 
-QByteArray LineList::ToBytes() const {
+QByteArray LineList::toBytes() const {
     QString text;
     for (const QString& line : lines) {
         text += line;
         text += u"\r\n";
     }
-    const Mark* mark = MarkOf(encoding);
+    const Mark* mark = markOf(encoding);
     QStringEncoder encoder(mark ? mark->codec : QStringConverter::System, QStringConverter::Flag::Stateless);
     QByteArray bytes;
     if (mark) bytes = mark->bytes.toByteArray();

@@ -17,8 +17,8 @@ struct LineList {
     // Decodes a file's bytes: a leading byte-order mark selects UTF-8, UTF-16 LE or UTF-16 BE, anything
     // else is read in the locale's encoding. CR LF, LF and a lone CR each end a line; the last line
     // needs no line end, and a line end at the very end adds no empty line.
-    static LineList FromBytes(const QByteArray& bytes);
+    static LineList fromBytes(const QByteArray& bytes);
 
     // Encodes the lines in `encoding`, with its mark, every line (the last one too) ended by CR LF.
-    QByteArray ToBytes() const;
+    QByteArray toBytes() const;
 };

@@ -11,21 +11,21 @@
 #include <unistd.h>
 
 namespace {
-QByteArray PathIn(const QString& dir, const char* name) {
+QByteArray pathIn(const QString& dir, const char* name) {
     QByteArray path = QFile::encodeName(dir);
     if (!path.isEmpty() && !path.endsWith('/')) path += '/';
     return path + name;
 }
 
-QByteArray DirOrDot(const QString& dir) {
+QByteArray dirOrDot(const QString& dir) {
     return dir.isEmpty() ? QByteArray(".") : QFile::encodeName(dir);
 }
 
-QString ErrorText(int error) {
+QString errorText(int error) {
     return QString::fromStdString(std::system_category().message(error));
 }
 
-bool WriteAll(int fd, const QByteArray& bytes) {
+bool writeAll(int fd, const QByteArray& bytes) {
     const char* p = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {
@@ -44,10 +44,10 @@ bool WriteAll(int fd, const QByteArray& bytes) {
 // it and makes it read-only through its own descriptor, so the modes change on this file alone. A file
 // it could not complete is removed, which frees the space it holds on a full disk; what was there
 // before under that name is not. The result is 0 or the error of the first step that failed.
-int WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
+int writeFileDurably(const QByteArray& path, const QByteArray& bytes) {
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) return errno;
-    int error = WriteAll(fd, bytes) ? 0 : errno;
+    int error = writeAll(fd, bytes) ? 0 : errno;
     struct stat st {};
     // Where modes cannot be changed the file is kept anyway, writable.
     if (error == 0 && ::fstat(fd, &st) == 0) ::fchmod(fd, st.st_mode & 07777 & ~mode_t{0222});
@@ -58,29 +58,29 @@ int WriteFileDurably(const QByteArray& path, const QByteArray& bytes) {
 }
 
 // Makes a finished rename survive a power cut. Failure here changes nothing already done.
-void SyncDirectory(const QString& dir) {
-    const int fd = ::open(DirOrDot(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncDirectory(const QString& dir) {
+    const int fd = ::open(dirOrDot(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     ::fsync(fd);
     ::close(fd);
 }
 } // namespace
 
-QString SettingsFilePath(const QString& dir) {
-    return QDir(dir).absoluteFilePath(QString::fromLatin1(IniFileName));
+QString settingsFilePath(const QString& dir) {
+    return QDir(dir).absoluteFilePath(QString::fromLatin1(kIniFileName));
 }
 
-bool SettingsFileExists(const QString& dir) {
+bool settingsFileExists(const QString& dir) {
     struct stat st {};
-    return ::lstat(PathIn(dir, IniFileName).constData(), &st) == 0;
+    return ::lstat(pathIn(dir, kIniFileName).constData(), &st) == 0;
 }
 
-std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text) {
-    const QByteArray path = PathIn(dir, IniFileName);
+std::optional<LineList> loadSettingsFile(const QString& dir, QString* error_text) {
+    const QByteArray path = pathIn(dir, kIniFileName);
     // Not blocking: a named pipe in its place must not hold the window up until someone writes to it.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     int error = 0;
-    QString error_description;
+    QString errorDescription;
     QByteArray bytes;
     struct stat st {};
     if (fd < 0) {
@@ -92,7 +92,7 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
         if (S_ISDIR(st.st_mode))
             error = EISDIR;
         else
-            error_description = QStringLiteral("Not a regular file"); // the system has no word for it
+            errorDescription = QStringLiteral("Not a regular file"); // the system has no word for it
         ::close(fd);
     } else {
         char buffer[65536];
@@ -108,15 +108,15 @@ std::optional<LineList> LoadSettingsFile(const QString& dir, QString* error_text
         }
         ::close(fd);
     }
-    if (error != 0) error_description = ErrorText(error);
-    if (!error_description.isEmpty()) {
-        if (error_text) *error_text = error_description;
+    if (error != 0) errorDescription = errorText(error);
+    if (!errorDescription.isEmpty()) {
+        if (error_text) *error_text = errorDescription;
         return std::nullopt;
     }
-    return LineList::FromBytes(bytes);
+    return LineList::fromBytes(bytes);
 }
 
-bool MakeReadOnly(const QString& path) {
+bool makeReadOnly(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
     struct stat st {};
     if (::lstat(name.constData(), &st) != 0 || S_ISLNK(st.st_mode)) return false;
@@ -125,28 +125,28 @@ bool MakeReadOnly(const QString& path) {
     return ::fchmodat(AT_FDCWD, name.constData(), mode, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
-bool LinkThenUnlink(const QString& from, const QString& to) {
+bool linkThenUnlink(const QString& from, const QString& to) {
     const QByteArray source = QFile::encodeName(from);
     if (::link(source.constData(), QFile::encodeName(to).constData()) != 0) return false;
     ::unlink(source.constData()); // both names now hold the file; the settings file is complete
     return true;
 }
 
-bool RenameNoReplace(const QString& from, const QString& to) {
+bool renameNoReplace(const QString& from, const QString& to) {
     if (::renameat2(AT_FDCWD, QFile::encodeName(from).constData(), AT_FDCWD,
                     QFile::encodeName(to).constData(), RENAME_NOREPLACE) == 0)
         return true;
     if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP) return false; // EEXIST among others
-    return LinkThenUnlink(from, to);
+    return linkThenUnlink(from, to);
 }
 
-bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool ini_existed_at_start, bool* installed, QString* error_text) {
+bool saveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
+                      bool iniExistedAtStart, bool* installed, QString* error_text) {
     if (installed) *installed = false;
-    const QByteArray temp = PathIn(dir, TempIniFileName);
-    const QByteArray ini = PathIn(dir, IniFileName);
-    const QString temp_name = QFile::decodeName(temp);
-    const QString ini_name = QFile::decodeName(ini);
+    const QByteArray temp = pathIn(dir, kTempIniFileName);
+    const QByteArray ini = pathIn(dir, kIniFileName);
+    const QString tempName = QFile::decodeName(temp);
+    const QString iniName = QFile::decodeName(ini);
 
     // A leftover from a save that failed or was not allowed to replace the settings file. Whatever it
     // is, only the name goes: a symbolic link is removed as a link, and the modes of a read-only file
@@ -158,20 +158,20 @@ bool SaveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding
         LineList list;
         list.lines = lines;
         list.encoding = encoding;
-        error = WriteFileDurably(temp, list.ToBytes());
+        error = writeFileDurably(temp, list.toBytes());
     }
     if (error != 0) {
-        const QString full_temp_name = QDir(dir).absoluteFilePath(QString::fromLatin1(TempIniFileName));
-        if (error_text) *error_text = full_temp_name + ": " + ErrorText(error);
+        const QString fullTempName = QDir(dir).absoluteFilePath(QString::fromLatin1(kTempIniFileName));
+        if (error_text) *error_text = fullTempName + ": " + errorText(error);
         return false;
     }
 
     // A settings file that is a symbolic link was read through it; the rename replaces the link itself
     // by the new file and leaves what the link led to as it was. Nothing is ever written, removed or
     // made read-only through a link, which may lead anywhere.
-    const bool renamed = ini_existed_at_start ? ::rename(temp.constData(), ini.constData()) == 0
-                                              : RenameNoReplace(temp_name, ini_name);
+    const bool renamed = iniExistedAtStart ? ::rename(temp.constData(), ini.constData()) == 0
+                                              : renameNoReplace(tempName, iniName);
     if (installed) *installed = renamed;
-    SyncDirectory(dir);
+    syncDirectory(dir);
     return true;
 }

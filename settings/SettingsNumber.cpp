@@ -1,7 +1,7 @@
 #include "settings/SettingsNumber.h"
 
 namespace {
-int DigitValue(char16_t c, int base) {
+int digitValue(char16_t c, int base) {
     int v = -1;
     if (c >= u'0' && c <= u'9')
         v = c - u'0';
@@ -13,7 +13,7 @@ int DigitValue(char16_t c, int base) {
 }
 } // namespace
 
-std::optional<std::int32_t> SettingsNumber(QStringView text) {
+std::optional<std::int32_t> settingsNumber(QStringView text) {
     qsizetype i = 0;
     const qsizetype n = text.size();
     while (i < n && text[i] == u' ')
@@ -35,7 +35,7 @@ std::optional<std::int32_t> SettingsNumber(QStringView text) {
     const std::uint64_t limit = base == 16 ? 0xFFFFFFFFull : (negative ? 0x80000000ull : 0x7FFFFFFFull);
     std::uint64_t value = 0;
     for (; i < n; ++i) {
-        const int digit = DigitValue(text[i].unicode(), base);
+        const int digit = digitValue(text[i].unicode(), base);
         if (digit < 0) return std::nullopt;
         value = value * static_cast<std::uint64_t>(base) + static_cast<std::uint64_t>(digit);
         if (value > limit) return std::nullopt;

@@ -13,4 +13,4 @@
 // Decimal values must lie in -2147483648..2147483647. A hexadecimal number may use all 32 bits and is
 // read as their two's-complement value ("$FFFFFFFF" is -1, "$80000000" is -2147483648); a "-" before it
 // negates that value modulo 2^32. More than 32 bits of hexadecimal is bad. Empty when the text is bad.
-std::optional<std::int32_t> SettingsNumber(QStringView text);
+std::optional<std::int32_t> settingsNumber(QStringView text);

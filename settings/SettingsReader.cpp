@@ -5,54 +5,54 @@
 #include <algorithm>
 
 namespace {
-int Limited(std::optional<std::int32_t> number, int fallback, int low, int high) {
+int limited(std::optional<std::int32_t> number, int fallback, int low, int high) {
     return number ? std::clamp<int>(*number, low, high) : fallback;
 }
 } // namespace
 
-void ApplySettingsLines(const QStringList& lines, SettingsTarget& target) {
+void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
     for (const QString& line : lines) {
         const qsizetype equals = line.indexOf(u'=');
         if (equals <= 0) continue;
         const QStringView key = QStringView(line).first(equals + 1);
         const QString value = line.sliced(equals + 1);
-        const auto number = [&] { return SettingsNumber(value); };
+        const auto number = [&] { return settingsNumber(value); };
 
         if (key == u"POSL=") {
-            if (const auto v = number()) target.SetWindowLeft(*v);
+            if (const auto v = number()) target.setWindowLeft(*v);
         } else if (key == u"POST=") {
-            if (const auto v = number()) target.SetWindowTop(*v);
+            if (const auto v = number()) target.setWindowTop(*v);
         } else if (key == u"POSH=") {
-            if (const auto v = number()) target.SetWindowHeight(*v);
+            if (const auto v = number()) target.setWindowHeight(*v);
         } else if (key == u"POSW=") {
-            if (const auto v = number()) target.SetWindowWidth(*v);
+            if (const auto v = number()) target.setWindowWidth(*v);
         } else if (key == u"FTONE=") {
-            target.SetFreeToneText(value);
+            target.setFreeToneText(value);
         } else if (key == u"LTONE=") {
-            target.SetToneLength(Limited(number(), 500, 0, 2000));
+            target.setToneLength(limited(number(), 500, 0, 2000));
         } else if (key == u"LSPACING=") {
-            target.SetSpacing(Limited(number(), 0, 0, 2000));
+            target.setSpacing(limited(number(), 0, 0, 2000));
         } else if (key == u"LEFT=") {
-            if (value == u"0") target.UntickLeft();
+            if (value == u"0") target.untickLeft();
         } else if (key == u"RIGHT=") {
-            if (value == u"0") target.UntickRight();
+            if (value == u"0") target.untickRight();
         } else if (key == u"LLEVEL=") {
-            target.SetLeftLevel(Limited(number(), 6, 0, 26));
+            target.setLeftLevel(limited(number(), 6, 0, 26));
         } else if (key == u"RLEVEL=") {
-            target.SetRightLevel(Limited(number(), 6, 0, 26));
+            target.setRightLevel(limited(number(), 6, 0, 26));
         } else if (key == u"CORFAC=") {
-            target.SetCorrection(Limited(number(), 0, -50, 50));
+            target.setCorrection(limited(number(), 0, -50, 50));
         } else if (key == u"CBDTMF=") {
             const auto v = number();
             if (v && *v >= 1 && *v <= 10)
-                target.TickPreset(*v);
+                target.tickPreset(*v);
             else
-                target.SetSelectedPresetNone();
+                target.setSelectedPresetNone();
         }
 
         if (key.startsWith(u"EDDTMF")) {
-            const auto n = SettingsNumber(key.sliced(6, key.size() - 7));
-            if (n && *n >= 1 && *n <= 10) target.SetPresetText(*n, value);
+            const auto n = settingsNumber(key.sliced(6, key.size() - 7));
+            if (n && *n >= 1 && *n <= 10) target.setPresetText(*n, value);
         }
     }
 }

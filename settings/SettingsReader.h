@@ -11,40 +11,40 @@ class SettingsTarget {
     virtual ~SettingsTarget() = default;
 
     // Outer window bounds (frame included), in screen pixels, unclamped.
-    virtual void SetWindowLeft(int left) = 0;
-    virtual void SetWindowTop(int top) = 0;
-    virtual void SetWindowHeight(int height) = 0;
-    virtual void SetWindowWidth(int width) = 0;
+    virtual void setWindowLeft(int left) = 0;
+    virtual void setWindowTop(int top) = 0;
+    virtual void setWindowHeight(int height) = 0;
+    virtual void setWindowWidth(int width) = 0;
 
-    virtual void SetFreeToneText(const QString& text) = 0; // edtF1's text, as read
-    virtual void SetToneLength(int ms) = 0;                // SpinEditDuree, already limited to 0..2000
-    virtual void SetSpacing(int ms) = 0;                   // SpinEditSpacing, already limited to 0..2000
-    virtual void UntickLeft() = 0;                         // chkLeft := unticked
-    virtual void UntickRight() = 0;                        // chkRight := unticked
-    virtual void SetLeftLevel(int position) = 0;           // tkbLeftLevel, already limited to 0..26
-    virtual void SetRightLevel(int position) = 0;          // tkbRightLevel, already limited to 0..26
-    virtual void SetCorrection(int per_mille) = 0;         // SpinEditCorrection, already limited to -50..50
+    virtual void setFreeToneText(const QString& text) = 0; // freeToneEdit's text, as read
+    virtual void setToneLength(int ms) = 0;                // toneLengthEdit, already limited to 0..2000
+    virtual void setSpacing(int ms) = 0;                   // spacingEdit, already limited to 0..2000
+    virtual void untickLeft() = 0;                         // leftChannelCheck := unticked
+    virtual void untickRight() = 0;                        // rightChannelCheck := unticked
+    virtual void setLeftLevel(int position) = 0;           // leftLevelSlider, already limited to 0..26
+    virtual void setRightLevel(int position) = 0;          // rightLevelSlider, already limited to 0..26
+    virtual void setCorrection(int perMille) = 0;         // correctionEdit, already limited to -50..50
 
-    // SelectedPreset := 0. No check box is touched.
-    virtual void SetSelectedPresetNone() = 0;
-    // n is 1..10. SelectedPreset := n first, then tick PresetChecks[n]; when it was not ticked, its
-    // click handling selects it and unticks the others. (When it was ticked already, only SelectedPreset
+    // selectedPreset := 0. No check box is touched.
+    virtual void setSelectedPresetNone() = 0;
+    // n is 1..10. selectedPreset := n first, then tick presetChecks[n]; when it was not ticked, its
+    // click handling selects it and unticks the others. (When it was ticked already, only selectedPreset
     // changes.)
-    virtual void TickPreset(int n) = 0;
-    // n is 1..10. Text of PresetEdits[n] := text, as read; the edit's filter then runs.
-    virtual void SetPresetText(int n, const QString& text) = 0;
+    virtual void tickPreset(int n) = 0;
+    // n is 1..10. Text of presetEdits[n] := text, as read; the edit's filter then runs.
+    virtual void setPresetText(int n, const QString& text) = 0;
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared
 // exactly: case-sensitive, no trimming); a line with no "=" or starting with "=" is skipped, as is an
-// unknown key. Rules per key (numbers read by SettingsNumber):
+// unknown key. Rules per key (numbers read by settingsNumber):
 //   POSL= POST= POSH= POSW=   window bounds; a bad number ignores the line
 //   FTONE=                    free-tone text, unconverted
 //   LTONE= LSPACING=          limited to 0..2000; bad: 500 and 0
 //   LEFT= RIGHT=              only the exact value "0" unticks; anything else does nothing
 //   LLEVEL= RLEVEL=           limited to 0..26; bad: 6
 //   CORFAC=                   limited to -50..50; bad: 0
-//   CBDTMF=                   bad, or outside 1..10: SetSelectedPresetNone; else TickPreset(number)
+//   CBDTMF=                   bad, or outside 1..10: setSelectedPresetNone; else tickPreset(number)
 //   EDDTMF<n>=                n is the key between "EDDTMF" and the "=", read as a number; 1..10 sets
 //                             that preset's text, anything else ignores the line
-void ApplySettingsLines(const QStringList& lines, SettingsTarget& target);
+void applySettingsLines(const QStringList& lines, SettingsTarget& target);

@@ -1,33 +1,33 @@
 #include "settings/SettingsWriter.h"
 
 namespace {
-QString Line(const char* key, const QString& value) {
+QString line(const char* key, const QString& value) {
     return QString::fromLatin1(key) + value;
 }
-QString Line(const char* key, int value) {
-    return Line(key, QString::number(value));
+QString line(const char* key, int value) {
+    return line(key, QString::number(value));
 }
 } // namespace
 
-QStringList SettingsLines(const SettingsSnapshot& s) {
+QStringList settingsLines(const SettingsSnapshot& s) {
     QStringList lines{
-        Line("[Pelmora V", QString::fromLatin1(AppVersion) + QStringLiteral(" DX]")),
-        Line("POSL=", s.left),
-        Line("POST=", s.top),
-        Line("POSH=", s.height),
-        Line("POSW=", s.width),
-        Line("FTONE=", s.free_tone_text),
-        Line("LTONE=", s.tone_length),
-        Line("LSPACING=", s.spacing),
-        Line("LEFT=", s.left_on ? 1 : 0),
-        Line("RIGHT=", s.right_on ? 1 : 0),
-        Line("LLEVEL=", s.left_level),
-        Line("RLEVEL=", s.right_level),
-        Line("CORFAC=", s.correction),
+        line("[Pelmora V", QString::fromLatin1(kAppVersion) + QStringLiteral(" DX]")),
+        line("POSL=", s.left),
+        line("POST=", s.top),
+        line("POSH=", s.height),
+        line("POSW=", s.width),
+        line("FTONE=", s.freeToneText),
+        line("LTONE=", s.toneLength),
+        line("LSPACING=", s.spacing),
+        line("LEFT=", s.leftOn ? 1 : 0),
+        line("RIGHT=", s.rightOn ? 1 : 0),
+        line("LLEVEL=", s.leftLevel),
+        line("RLEVEL=", s.rightLevel),
+        line("CORFAC=", s.correction),
     };
-    if (s.selected_preset > 0) lines.append(Line("CBDTMF=", s.selected_preset));
+    if (s.selectedPreset > 0) lines.append(line("CBDTMF=", s.selectedPreset));
     for (int n = 1; n <= 10; ++n)
-        if (!s.preset_texts[n].isEmpty())
-            lines.append(Line("EDDTMF", QString::number(n) + u'=' + s.preset_texts[n]));
+        if (!s.presetTexts[n].isEmpty())
+            lines.append(line("EDDTMF", QString::number(n) + u'=' + s.presetTexts[n]));
     return lines;
 }

@@ -2,38 +2,38 @@
 
 #include <algorithm>
 
-bool FakeTimerService::GetDevCaps(TimeCaps& caps) {
-    if (caps_available_) caps = caps_;
-    return caps_available_;
+bool FakeTimerService::getDevCaps(TimeCaps& caps) {
+    if (capsAvailable_) caps = caps_;
+    return capsAvailable_;
 }
 
-std::uint32_t FakeTimerService::SetEvent(std::uint32_t delay_ms, std::uint32_t resolution,
-                                         TimerCallback callback, TTIMERMode mode) {
-    ++set_event_calls_;
+std::uint32_t FakeTimerService::setEvent(std::uint32_t delayMs, std::uint32_t resolution,
+                                         TimerCallback callback, TimerMode mode) {
+    ++setEventCalls_;
     if (refuse_) return 0;
-    const std::uint32_t id = next_id_++;
-    pending_.push_back({id, delay_ms, resolution, mode, std::move(callback), now_ms_ + delay_ms});
+    const std::uint32_t id = nextId_++;
+    pending_.push_back({id, delayMs, resolution, mode, std::move(callback), nowMs_ + delayMs});
     return id;
 }
 
-void FakeTimerService::KillEvent(std::uint32_t id) {
+void FakeTimerService::killEvent(std::uint32_t id) {
     kills_.push_back(id);
     std::erase_if(pending_, [id](const Event& e) { return e.id == id; });
 }
 
-const FakeTimerService::Event* FakeTimerService::Find(std::uint32_t id) const {
+const FakeTimerService::Event* FakeTimerService::find(std::uint32_t id) const {
     auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Event& e) { return e.id == id; });
     return it == pending_.end() ? nullptr : &*it;
 }
 
-bool FakeTimerService::Fire(std::uint32_t id) {
+bool FakeTimerService::fire(std::uint32_t id) {
     auto it = std::find_if(pending_.begin(), pending_.end(), [id](const Event& e) { return e.id == id; });
     if (it == pending_.end()) return false;
     TimerCallback callback = it->callback;
-    if (it->mode == TIME_ONESHOT)
+    if (it->mode == kTimerOneShot)
         pending_.erase(it);
     else
-        it->due_ms += it->delay_ms;
+        it->dueMs += it->delayMs;
     callback(id);
     return true;
 }

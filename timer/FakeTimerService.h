@@ -10,47 +10,47 @@ class FakeTimerService final : public TimerService {
   public:
     struct Event {
         std::uint32_t id;
-        std::uint32_t delay_ms;
+        std::uint32_t delayMs;
         std::uint32_t resolution;
-        TTIMERMode mode;
+        TimerMode mode;
         TimerCallback callback;
-        std::int64_t due_ms; // on the test's clock: when set, plus the delay (and a period per firing)
+        std::int64_t dueMs; // on the test's clock: when set, plus the delay (and a period per firing)
     };
 
-    bool GetDevCaps(TimeCaps& caps) override;
-    void BeginPeriod(std::uint32_t resolution) override { begin_periods_.push_back(resolution); }
-    std::uint32_t SetEvent(std::uint32_t delay_ms, std::uint32_t resolution, TimerCallback callback,
-                           TTIMERMode mode) override;
-    void KillEvent(std::uint32_t id) override;
+    bool getDevCaps(TimeCaps& caps) override;
+    void beginPeriod(std::uint32_t resolution) override { beginPeriods_.push_back(resolution); }
+    std::uint32_t setEvent(std::uint32_t delayMs, std::uint32_t resolution, TimerCallback callback,
+                           TimerMode mode) override;
+    void killEvent(std::uint32_t id) override;
 
-    // What GetDevCaps reports; `available` false makes it fail.
-    void SetCaps(TimeCaps caps, bool available = true) {
+    // What getDevCaps reports; `available` false makes it fail.
+    void setCaps(TimeCaps caps, bool available = true) {
         caps_ = caps;
-        caps_available_ = available;
+        capsAvailable_ = available;
     }
-    // The test's clock in ms, which only the test moves; it dates the events SetEvent creates.
-    void SetNow(std::int64_t ms) { now_ms_ = ms; }
-    std::int64_t Now() const { return now_ms_; }
-    // While set, SetEvent creates nothing and returns 0.
-    void SetRefuse(bool refuse) { refuse_ = refuse; }
+    // The test's clock in ms, which only the test moves; it dates the events setEvent creates.
+    void setNow(std::int64_t ms) { nowMs_ = ms; }
+    std::int64_t now() const { return nowMs_; }
+    // While set, setEvent creates nothing and returns 0.
+    void setRefuse(bool refuse) { refuse_ = refuse; }
     // Runs the callback of a pending event, as the service thread would; a one-shot event is then gone.
     // False when no such event is pending.
-    bool Fire(std::uint32_t id);
+    bool fire(std::uint32_t id);
 
-    const std::vector<Event>& Pending() const { return pending_; }
-    const Event* Find(std::uint32_t id) const;
-    const std::vector<std::uint32_t>& Kills() const { return kills_; }
-    const std::vector<std::uint32_t>& BeginPeriods() const { return begin_periods_; }
-    int SetEventCalls() const { return set_event_calls_; }
+    const std::vector<Event>& pending() const { return pending_; }
+    const Event* find(std::uint32_t id) const;
+    const std::vector<std::uint32_t>& kills() const { return kills_; }
+    const std::vector<std::uint32_t>& beginPeriods() const { return beginPeriods_; }
+    int setEventCalls() const { return setEventCalls_; }
 
   private:
     TimeCaps caps_{1, 1000000};
-    bool caps_available_ = true;
+    bool capsAvailable_ = true;
     bool refuse_ = false;
-    std::int64_t now_ms_ = 0;
-    std::uint32_t next_id_ = 1;
-    int set_event_calls_ = 0;
+    std::int64_t nowMs_ = 0;
+    std::uint32_t nextId_ = 1;
+    int setEventCalls_ = 0;
     std::vector<Event> pending_;
     std::vector<std::uint32_t> kills_;
-    std::vector<std::uint32_t> begin_periods_;
+    std::vector<std::uint32_t> beginPeriods_;
 };

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-ThreadTimerService::ThreadTimerService() : thread_([this] { Run(); }) {}
+ThreadTimerService::ThreadTimerService() : thread_([this] { run(); }) {}
 
 ThreadTimerService::~ThreadTimerService() {
     {
@@ -13,39 +13,39 @@ ThreadTimerService::~ThreadTimerService() {
     thread_.join();
 }
 
-bool ThreadTimerService::GetDevCaps(TimeCaps& caps) {
+bool ThreadTimerService::getDevCaps(TimeCaps& caps) {
     caps = {kPeriodMin, kPeriodMax};
     return true;
 }
 
-std::uint32_t ThreadTimerService::SetEvent(std::uint32_t delay_ms, std::uint32_t, TimerCallback callback,
-                                           TTIMERMode mode) {
-    if (delay_ms < kPeriodMin || delay_ms > kPeriodMax || !callback ||
-        (mode != TIME_ONESHOT && mode != TIME_PERIODIC))
+std::uint32_t ThreadTimerService::setEvent(std::uint32_t delayMs, std::uint32_t, TimerCallback callback,
+                                           TimerMode mode) {
+    if (delayMs < kPeriodMin || delayMs > kPeriodMax || !callback ||
+        (mode != kTimerOneShot && mode != kTimerPeriodic))
         return 0;
-    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(delay_ms));
+    const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(delayMs));
     std::uint32_t id;
     {
         std::lock_guard lock(mutex_);
-        if (next_id_ == 0) return 0; // every identifier has been handed out once
-        id = next_id_++;
+        if (nextId_ == 0) return 0; // every identifier has been handed out once
+        id = nextId_++;
         events_.emplace(id, Event{Clock::now() + period, period, mode, std::move(callback)});
     }
     wake_.notify_one();
     return id;
 }
 
-void ThreadTimerService::KillEvent(std::uint32_t id) {
+void ThreadTimerService::killEvent(std::uint32_t id) {
     if (id == 0) return;
     std::unique_lock lock(mutex_);
     events_.erase(id);
     // A callback already taken off the table may still be running: wait for it, so that nothing of a
     // killed event runs after this returns. Its callback only hands the event on, so the wait is short.
     if (std::this_thread::get_id() != thread_.get_id())
-        finished_.wait(lock, [&] { return running_id_ != id; });
+        finished_.wait(lock, [&] { return runningId_ != id; });
 }
 
-void ThreadTimerService::Run() {
+void ThreadTimerService::run() {
     std::unique_lock lock(mutex_);
     while (!stopping_) {
         if (events_.empty()) {
@@ -64,7 +64,7 @@ void ThreadTimerService::Run() {
         }
         const std::uint32_t id = due->first;
         TimerCallback callback = due->second.callback;
-        if (due->second.mode == TIME_PERIODIC) {
+        if (due->second.mode == kTimerPeriodic) {
             // The next deadline follows from the last one, not from now, so a period does not drift.
             // Periods missed entirely (a stalled machine) are skipped rather than fired in a burst.
             auto& event = due->second;
@@ -74,17 +74,17 @@ void ThreadTimerService::Run() {
         } else {
             events_.erase(due);
         }
-        running_id_ = id;
+        runningId_ = id;
         lock.unlock(); // the callback may create or kill events
         callback(id);
         callback = nullptr;
         lock.lock();
-        running_id_ = 0;
+        runningId_ = 0;
         finished_.notify_all();
     }
 }
 
-TimerService& DefaultTimerService() {
+TimerService& defaultTimerService() {
     static ThreadTimerService service;
     return service;
 }

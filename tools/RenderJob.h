@@ -7,23 +7,23 @@
 #include <vector>
 
 struct ToneToRender {
-    int dtmf_key_index = 0; // 0 for a single tone, 1..16 for a DTMF key pair
-    double f_min = 0.0;
-    double f_min_bis = 0.0;
+    int dtmfKeyIndex = 0; // 0 for a single tone, 1..16 for a DTMF key pair
+    double fMin = 0.0;
+    double fMinBis = 0.0;
 };
 
 struct RenderJob {
     QString output;
     std::vector<ToneToRender> tones;
-    std::int32_t length_ms = 500;
-    std::int32_t spacing_ms = 0;
-    std::int32_t level_db = 6;
+    std::int32_t lengthMs = 500;
+    std::int32_t spacingMs = 0;
+    std::int32_t levelDb = 6;
     bool left = true;
     bool right = true;
-    std::int32_t correction_per_mille = 0;
+    std::int32_t correctionPerMille = 0;
 };
 
 // Frames of a tone or spacing of `ms` milliseconds: the fraction of a frame is dropped.
-constexpr std::int64_t FramesOf(std::int32_t ms) {
+constexpr std::int64_t framesOf(std::int32_t ms) {
     return static_cast<std::int64_t>(ms) * 44100 / 1000;
 }

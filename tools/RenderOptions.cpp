@@ -1,7 +1,7 @@
 #include "tools/RenderOptions.h"
 
-#include "control/FreeToneSyntax.h"
-#include "control/ToneCatalogue.h"
+#include "tones/FreeToneSyntax.h"
+#include "tones/ToneCatalogue.h"
 
 #include <QCommandLineOption>
 #include <QCommandLineParser>
@@ -33,26 +33,26 @@ struct Options {
     QCommandLineOption correction{"correction",
                                   "Sound card clock correction, -50 to 50 per mille (default 0).", "PM"};
 
-    QList<QCommandLineOption> All() const {
+    QList<QCommandLineOption> all() const {
         return {help, output, tone, burst, ctcss, dtmf, length, spacing, level, left, right, correction};
     }
 };
 
 // A value as shown in a message: control characters would break the one-line report.
-QString Shown(const QString& value) {
+QString shown(const QString& value) {
     QString shown;
     for (QChar c : value)
         shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
     return u'\'' + shown + u'\'';
 }
 
-QString Dashes(const QCommandLineOption& option) {
+QString dashes(const QCommandLineOption& option) {
     const QString name = option.names().constLast();
     return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
 }
 
 // A whole decimal integer: an optional sign and digits, nothing else (no spaces, no point).
-std::optional<qlonglong> StrictInteger(const QString& text) {
+std::optional<qlonglong> strictInteger(const QString& text) {
     qsizetype i = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
     if (i == text.size()) return std::nullopt;
     for (qsizetype k = i; k < text.size(); ++k)
@@ -68,16 +68,16 @@ class Reader {
     explicit Reader(QCommandLineParser& parser) : parser_(parser) {}
 
     // The value of an integer option, `fallback` when absent; sets the error when it is not valid.
-    std::int32_t Integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max,
+    std::int32_t integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max,
                          std::int32_t fallback) {
         if (!parser_.isSet(option) || !error.isEmpty()) return fallback;
         const QString text = parser_.value(option);
-        const std::optional<qlonglong> value = StrictInteger(text);
+        const std::optional<qlonglong> value = strictInteger(text);
         if (!value) {
-            error = QStringLiteral("%1: %2 is not an integer").arg(Dashes(option), Shown(text));
+            error = QStringLiteral("%1: %2 is not an integer").arg(dashes(option), shown(text));
         } else if (*value < min || *value > max) {
             error = QStringLiteral("%1: %2 is out of range %3..%4")
-                        .arg(Dashes(option), Shown(text))
+                        .arg(dashes(option), shown(text))
                         .arg(min)
                         .arg(max);
         } else {
@@ -86,12 +86,12 @@ class Reader {
         return fallback;
     }
 
-    bool Switch(const QCommandLineOption& option) {
+    bool flag(const QCommandLineOption& option) {
         if (!parser_.isSet(option) || !error.isEmpty()) return true;
         const QString text = parser_.value(option);
         if (text == u"on") return true;
         if (text == u"off") return false;
-        error = QStringLiteral("%1: %2 is neither on nor off").arg(Dashes(option), Shown(text));
+        error = QStringLiteral("%1: %2 is neither on nor off").arg(dashes(option), shown(text));
         return true;
     }
 
@@ -101,17 +101,17 @@ class Reader {
     QCommandLineParser& parser_;
 };
 
-RenderCommand Refused(const QString& error) {
+RenderCommand refused(const QString& error) {
     RenderCommand command;
     command.error = error;
     return command;
 }
 } // namespace
 
-QString HelpText() {
+QString helpText() {
     QCommandLineParser parser;
     const Options options;
-    parser.addOptions(options.All());
+    parser.addOptions(options.all());
     // Keep Qt's aligned option list, under our own synopsis.
     const QString generated = parser.helpText();
     const qsizetype list = generated.indexOf(QStringLiteral("Options:"));
@@ -119,72 +119,72 @@ QString HelpText() {
            (list >= 0 ? generated.mid(list) : generated);
 }
 
-RenderCommand ParseRenderCommand(const QStringList& arguments) {
+RenderCommand parseRenderCommand(const QStringList& arguments) {
     QCommandLineParser parser;
     const Options options;
-    parser.addOptions(options.All());
-    if (!parser.parse(arguments)) return Refused(parser.errorText());
+    parser.addOptions(options.all());
+    if (!parser.parse(arguments)) return refused(parser.errorText());
     if (parser.isSet(options.help)) {
         RenderCommand command;
         command.help = true;
         return command;
     }
     if (!parser.positionalArguments().isEmpty())
-        return Refused(
-            QStringLiteral("unexpected argument %1").arg(Shown(parser.positionalArguments().constFirst())));
-    for (const QCommandLineOption& option : options.All()) {
+        return refused(
+            QStringLiteral("unexpected argument %1").arg(shown(parser.positionalArguments().constFirst())));
+    for (const QCommandLineOption& option : options.all()) {
         qsizetype times = 0;
         for (const QString& name : option.names())
             times += parser.optionNames().count(name);
-        if (times > 1) return Refused(QStringLiteral("%1 is given more than once").arg(Dashes(option)));
+        if (times > 1) return refused(QStringLiteral("%1 is given more than once").arg(dashes(option)));
     }
 
     RenderJob job;
     if (!parser.isSet(options.output) || parser.value(options.output).isEmpty())
-        return Refused(QStringLiteral("no output file: give -o FILE.wav"));
+        return refused(QStringLiteral("no output file: give -o FILE.wav"));
     job.output = parser.value(options.output);
 
     const int chosen = parser.isSet(options.tone) + parser.isSet(options.burst) +
                        parser.isSet(options.ctcss) + parser.isSet(options.dtmf);
     if (chosen != 1)
-        return Refused(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf")
+        return refused(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf")
                            .arg(chosen == 0 ? QStringLiteral("no tone chosen")
                                             : QStringLiteral("more than one tone chosen")));
 
     Reader read(parser);
-    job.length_ms = read.Integer(options.length, 1, kMaxMs, job.length_ms);
-    job.spacing_ms = read.Integer(options.spacing, 0, kMaxMs, job.spacing_ms);
-    job.level_db = read.Integer(options.level, 0, 26, job.level_db);
-    job.correction_per_mille = read.Integer(options.correction, -50, 50, job.correction_per_mille);
-    job.left = read.Switch(options.left);
-    job.right = read.Switch(options.right);
-    const std::int32_t ctcss = read.Integer(options.ctcss, 1, kCtcssCount, 0);
-    if (!read.error.isEmpty()) return Refused(read.error);
+    job.lengthMs = read.integer(options.length, 1, kMaxMs, job.lengthMs);
+    job.spacingMs = read.integer(options.spacing, 0, kMaxMs, job.spacingMs);
+    job.levelDb = read.integer(options.level, 0, 26, job.levelDb);
+    job.correctionPerMille = read.integer(options.correction, -50, 50, job.correctionPerMille);
+    job.left = read.flag(options.left);
+    job.right = read.flag(options.right);
+    const std::int32_t ctcss = read.integer(options.ctcss, 1, kCtcssCount, 0);
+    if (!read.error.isEmpty()) return refused(read.error);
 
     if (parser.isSet(options.tone)) {
         const QString text = parser.value(options.tone);
-        const std::optional<ResolvedTone> tone = ResolveSelection(0, 0, text);
-        if (!tone) return Refused(QStringLiteral("--tone: %1 is not a frequency").arg(Shown(text)));
-        job.tones.push_back({0, tone->f_min, 0.0});
+        const std::optional<ResolvedTone> tone = resolveSelection(0, 0, text);
+        if (!tone) return refused(QStringLiteral("--tone: %1 is not a frequency").arg(shown(text)));
+        job.tones.push_back({0, tone->frequency, 0.0});
     } else if (parser.isSet(options.burst)) {
-        job.tones.push_back({0, ResolveSelection(0, kToneBurst, {})->f_min, 0.0});
+        job.tones.push_back({0, resolveSelection(0, kToneBurst, {})->frequency, 0.0});
     } else if (parser.isSet(options.ctcss)) {
-        job.tones.push_back({0, ResolveSelection(0, ctcss, {})->f_min, 0.0});
+        job.tones.push_back({0, resolveSelection(0, ctcss, {})->frequency, 0.0});
     } else {
         const QString keys = parser.value(options.dtmf);
-        if (keys.isEmpty()) return Refused(QStringLiteral("--dtmf: no keys given"));
+        if (keys.isEmpty()) return refused(QStringLiteral("--dtmf: no keys given"));
         for (QChar c : keys) {
-            const int key = DtmfKeyIndexOf(c.unicode());
+            const int key = dtmfKeyIndexOf(c.unicode());
             if (key == 0)
-                return Refused(QStringLiteral("--dtmf: %1 is not a DTMF key (0-9, A-D, *, #)").arg(Shown(c)));
-            const ResolvedTone tone = *ResolveSelection(key, 0, {});
-            job.tones.push_back({key, tone.f_min, tone.f_min_bis});
+                return refused(QStringLiteral("--dtmf: %1 is not a DTMF key (0-9, A-D, *, #)").arg(shown(c)));
+            const ResolvedTone tone = *resolveSelection(key, 0, {});
+            job.tones.push_back({key, tone.frequency, tone.secondFrequency});
         }
     }
 
-    const std::int64_t frames_per_tone = FramesOf(job.length_ms) + FramesOf(job.spacing_ms);
-    if (frames_per_tone * 4 > kMaxDataBytes / static_cast<std::int64_t>(job.tones.size()))
-        return Refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));
+    const std::int64_t framesPerTone = framesOf(job.lengthMs) + framesOf(job.spacingMs);
+    if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(job.tones.size()))
+        return refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));
 
     RenderCommand command;
     command.job = std::move(job);

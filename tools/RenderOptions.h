@@ -8,12 +8,12 @@
 #include <optional>
 
 struct RenderCommand {
-    bool help = false;            // --help: print HelpText() and do nothing else
+    bool help = false;            // --help: print helpText() and do nothing else
     QString error;                // non-empty: the problem with the command line, in one line
     std::optional<RenderJob> job; // set when the command line is valid and not --help
 };
 
 // `arguments` includes the program name first, as QCoreApplication::arguments() gives it.
-RenderCommand ParseRenderCommand(const QStringList& arguments);
+RenderCommand parseRenderCommand(const QStringList& arguments);
 
-QString HelpText();
+QString helpText();

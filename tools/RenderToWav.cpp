@@ -1,7 +1,7 @@
 #include "tools/RenderToWav.h"
 
 #include "audio/SignalGenerator.h"
-#include "control/LevelToAmplitude.h"
+#include "tones/LevelToAmplitude.h"
 
 #include <QFile>
 
@@ -19,18 +19,18 @@
 
 namespace {
 // The temporary file's name for the signal handler: an interrupted run must not leave it behind.
-char g_temp_path[4096];
+char gTempPath[4096];
 
-extern "C" void RemoveTempAndDie(int sig) {
-    if (g_temp_path[0] != '\0') ::unlink(g_temp_path);
+extern "C" void removeTempAndDie(int sig) {
+    if (gTempPath[0] != '\0') ::unlink(gTempPath);
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
 
-QString Quoted(const QString& path) {
+QString quoted(const QString& path) {
     return u'\'' + path + u'\'';
 }
-QString SystemError(int err) {
+QString systemError(int err) {
     return QString::fromLocal8Bit(std::strerror(err));
 }
 
@@ -44,27 +44,27 @@ class TempFile {
         std::string name = ".";
         name.append(target.filename().string()).append(".XXXXXX");
         std::string pattern = (dir / name).string();
-        if (pattern.size() >= sizeof g_temp_path) {
+        if (pattern.size() >= sizeof gTempPath) {
             errno = ENAMETOOLONG;
             return;
         }
         fd = ::mkstemp(pattern.data());
         if (fd < 0) return;
         path = pattern;
-        std::memcpy(g_temp_path, path.c_str(), path.size() + 1);
+        std::memcpy(gTempPath, path.c_str(), path.size() + 1);
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
         for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE})
-            std::signal(sig, RemoveTempAndDie);
+            std::signal(sig, removeTempAndDie);
     }
     ~TempFile() {
         if (fd >= 0) ::close(fd);
         if (!path.empty()) ::unlink(path.c_str());
-        g_temp_path[0] = '\0';
+        gTempPath[0] = '\0';
     }
     // Closes the file and gives it its final name; false (errno set) when either fails.
-    bool Commit(const std::filesystem::path& target) {
+    bool commit(const std::filesystem::path& target) {
         const int closing = fd;
         fd = -1;
         if (::close(closing) != 0 || ::rename(path.c_str(), target.c_str()) != 0) return false;
@@ -91,11 +91,11 @@ class SoundFile {
         if (file) sf_close(file);
     }
     // False when not all samples were written.
-    bool Write(const audio_sample* samples, sf_count_t count) {
+    bool write(const AudioSample* samples, sf_count_t count) {
         return sf_write_short(file, samples, count) == count;
     }
     // Writes the header's final sizes and closes; false when that fails.
-    bool Close() {
+    bool close() {
         const int result = sf_close(file);
         file = nullptr;
         return result == 0;
@@ -107,56 +107,56 @@ class SoundFile {
 };
 } // namespace
 
-QString RenderToWav(const RenderJob& job) {
+QString renderToWav(const RenderJob& job) {
     const std::filesystem::path target(QFile::encodeName(job.output).toStdString());
     // The file is replaced by a rename: never do that to a directory, a device or a link.
     std::error_code ec;
     const std::filesystem::file_status status = std::filesystem::symlink_status(target, ec);
     if (!ec && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
-        return QStringLiteral("cannot write %1: not a regular file").arg(Quoted(job.output));
+        return QStringLiteral("cannot write %1: not a regular file").arg(quoted(job.output));
 
     TempFile temp(target);
-    if (temp.fd < 0) return QStringLiteral("cannot write %1: %2").arg(Quoted(job.output), SystemError(errno));
+    if (temp.fd < 0) return QStringLiteral("cannot write %1: %2").arg(quoted(job.output), systemError(errno));
     SoundFile sound(temp.fd);
     if (!sound.file)
         return QStringLiteral("cannot write %1: %2")
-            .arg(Quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
-    const auto write_failed = [&] {
+            .arg(quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
+    const auto writeFailed = [&] {
         return QStringLiteral("cannot write %1: %2")
-            .arg(Quoted(job.output), QString::fromUtf8(sf_strerror(sound.file)));
+            .arg(quoted(job.output), QString::fromUtf8(sf_strerror(sound.file)));
     };
 
     SignalGenerator generator;
-    const SignalGenerator::Allocation allocation = generator.Allocate();
-    if (!allocation.tables || !allocation.tables_bis || !allocation.scratch)
+    const SignalGenerator::Allocation allocation = generator.allocate();
+    if (!allocation.tables || !allocation.secondTables || !allocation.scratch)
         return QStringLiteral("out of memory");
-    const double amplitude = static_cast<double>(LevelToAmplitude(job.level_db));
-    generator.left_amplitude = job.left ? amplitude : 0.0;
-    generator.right_amplitude = job.right ? amplitude : 0.0;
-    generator.CorrectionFactor = 1.0L + static_cast<long double>(job.correction_per_mille) / 1000.0L;
+    const double amplitude = static_cast<double>(levelToAmplitude(job.levelDb));
+    generator.leftAmplitude = job.left ? amplitude : 0.0;
+    generator.rightAmplitude = job.right ? amplitude : 0.0;
+    generator.correctionFactor = 1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L;
 
-    std::vector<audio_sample> chunk(ChunkBytes(generator.chunk_ms) / sizeof(audio_sample));
+    std::vector<AudioSample> chunk(chunkBytes(generator.chunkMs) / sizeof(AudioSample));
     for (const ToneToRender& tone : job.tones) {
         // Every tone starts afresh at phase 0, as a new playback does.
-        generator.f_min = tone.f_min;
-        generator.f_min_bis = tone.f_min_bis;
-        generator.ResetPhases();
-        const std::uint32_t chunk_bytes = generator.PrepareOutput(tone.dtmf_key_index);
-        for (std::int64_t left = FramesOf(job.length_ms); left > 0;) {
+        generator.frequency = tone.fMin;
+        generator.secondFrequency = tone.fMinBis;
+        generator.resetPhases();
+        const std::uint32_t chunk_bytes = generator.prepareOutput(tone.dtmfKeyIndex);
+        for (std::int64_t left = framesOf(job.lengthMs); left > 0;) {
             const std::int64_t frames = std::min<std::int64_t>(left, chunk_bytes / kBytesPerFrame);
-            generator.RenderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
-            if (!sound.Write(chunk.data(), frames * kChannels)) return write_failed();
+            generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
+            if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
             left -= frames;
         }
-        std::fill(chunk.begin(), chunk.end(), audio_sample{0});
-        for (std::int64_t left = FramesOf(job.spacing_ms); left > 0;) {
+        std::fill(chunk.begin(), chunk.end(), AudioSample{0});
+        for (std::int64_t left = framesOf(job.spacingMs); left > 0;) {
             const std::int64_t frames = std::min<std::int64_t>(left, chunk_bytes / kBytesPerFrame);
-            if (!sound.Write(chunk.data(), frames * kChannels)) return write_failed();
+            if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
             left -= frames;
         }
     }
-    if (!sound.Close()) return write_failed();
-    if (!temp.Commit(target))
-        return QStringLiteral("cannot write %1: %2").arg(Quoted(job.output), SystemError(errno));
+    if (!sound.close()) return writeFailed();
+    if (!temp.commit(target))
+        return QStringLiteral("cannot write %1: %2").arg(quoted(job.output), systemError(errno));
     return {};
 }

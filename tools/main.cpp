@@ -7,7 +7,7 @@
 #include <cstdio>
 
 namespace {
-int Refuse(const QString& problem) {
+int refuse(const QString& problem) {
     std::fprintf(stderr, "pelmora-render: %s\n", problem.toLocal8Bit().constData());
     return 2;
 }
@@ -15,12 +15,12 @@ int Refuse(const QString& problem) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const RenderCommand command = ParseRenderCommand(QCoreApplication::arguments());
+    const RenderCommand command = parseRenderCommand(QCoreApplication::arguments());
     if (command.help) {
-        std::fputs(HelpText().toLocal8Bit().constData(), stdout);
+        std::fputs(helpText().toLocal8Bit().constData(), stdout);
         return 0;
     }
-    if (!command.job) return Refuse(command.error);
-    const QString problem = RenderToWav(*command.job);
-    return problem.isEmpty() ? 0 : Refuse(problem);
+    if (!command.job) return refuse(command.error);
+    const QString problem = renderToWav(*command.job);
+    return problem.isEmpty() ? 0 : refuse(problem);
 }

@@ -31,7 +31,7 @@ public:
         return true;
     }
     // Withdraws the newest entry.
-    void drop_back() {
+    void dropBack() {
         if (count_ > 0) --count_;
     }
     void clear() { head_ = count_ = 0; }

@@ -15,7 +15,7 @@
 namespace {
 const QString kKeyChars = QStringLiteral("0123456789ABCDabcd*#");
 
-QString KeysOf(const QString& text) {
+QString keysOf(const QString& text) {
     QString keys;
     for (QChar c : text)
         if (kKeyChars.contains(c)) keys += c;
@@ -23,13 +23,13 @@ QString KeysOf(const QString& text) {
 }
 
 // A text of `size` UTF-16 units, NULs included.
-QString S(const char16_t* text, qsizetype size) {
+QString s(const char16_t* text, qsizetype size) {
     return QString(reinterpret_cast<const QChar*>(text), size);
 }
 
 // `length` characters cycling through key characters, look-alikes and characters outside the BMP.
-QString Junk(int length) {
-    const QString pattern = S(u"1x\xD83D\xDE00"
+QString junk(int length) {
+    const QString pattern = s(u"1x\xD83D\xDE00"
                               "A-\x0661#b \xFF15*\x00E9\0"
                               "d9",
                               16);
@@ -51,13 +51,13 @@ class BadInputTest : public QObject {
     void anyTextWhereTheUserTypes();
 
   private:
-    TForm1& form() { return *t_->form; }
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    std::unique_ptr<FormUnderTest> t_;
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 void BadInputTest::init() {
-    t_ = std::make_unique<FormUnderTest>();
+    t_ = std::make_unique<WindowUnderTest>();
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
@@ -76,8 +76,8 @@ void BadInputTest::anyTextWhereTheUserTypes_data() {
     QTest::newRow("free tone: Arabic-Indic digits")   << f1 << QStringLiteral("\u0661\u0662\u0663") << thousand << 0 << 1000.0;
     QTest::newRow("free tone: fullwidth digits")      << f1 << QStringLiteral("\uFF11\uFF10\uFF10\uFF10") << thousand << 0 << 1000.0;
     QTest::newRow("free tone: emoji after a digit")   << f1 << QStringLiteral("4\U0001F600") << thousand << 0 << 1000.0;
-    QTest::newRow("free tone: lone surrogate")        << f1 << S(u"4\xD800", 2) << thousand << 0 << 1000.0;
-    QTest::newRow("free tone: NUL inside")            << f1 << S(u"12\0" "5", 4) << thousand << 0 << 1000.0;
+    QTest::newRow("free tone: lone surrogate")        << f1 << s(u"4\xD800", 2) << thousand << 0 << 1000.0;
+    QTest::newRow("free tone: NUL inside")            << f1 << s(u"12\0" "5", 4) << thousand << 0 << 1000.0;
     QTest::newRow("free tone: 1e400, beyond a double") << f1 << "1e400" << thousand << 0 << 1000.0;
     QTest::newRow("free tone: 1e308, beyond the oscillator") << f1 << "1e308" << thousand << 0 << 1000.0;
     QTest::newRow("free tone: -1e308")                << f1 << "-1e308" << thousand << 0 << 1000.0;
@@ -86,7 +86,7 @@ void BadInputTest::anyTextWhereTheUserTypes_data() {
     QTest::newRow("free tone: 400 nines")             << f1 << QString(400, u'9') << thousand << 0 << 1000.0;
     QTest::newRow("free tone: 10,000 leading zeros")  << f1 << QString(10000, u'0') + "440" << QString(10000, u'0') + "440" << 0 << 440.0;
     QTest::newRow("free tone: 1e-400 reads as 0")     << f1 << "1e-400" << "1e-400" << 0 << 0.0;
-    QTest::newRow("free tone: 100,000 characters")    << f1 << Junk(100000) << thousand << 0 << 1000.0;
+    QTest::newRow("free tone: 100,000 characters")    << f1 << junk(100000) << thousand << 0 << 1000.0;
 
     const int lowest = std::numeric_limits<int>::min();
     const int highest = std::numeric_limits<int>::max();
@@ -97,7 +97,7 @@ void BadInputTest::anyTextWhereTheUserTypes_data() {
         QTest::addRow("%s: -2147483648", box)         << box << "-2147483648" << "0" << lowest << 0.0;
         QTest::addRow("%s: 20 digits", box)           << box << "99999999999999999999" << "99999999999999999999" << 0 << 0.0;
         QTest::addRow("%s: Arabic-Indic digits", box) << box << QStringLiteral("\u0661\u0662") << QStringLiteral("\u0661\u0662") << 0 << 0.0;
-        QTest::addRow("%s: 10,000 characters", box)   << box << Junk(10000) << Junk(10000) << 0 << 0.0;
+        QTest::addRow("%s: 10,000 characters", box)   << box << junk(10000) << junk(10000) << 0 << 0.0;
     }
     const QString corr = QStringLiteral("SpinEditCorrection");
     QTest::newRow("correction: lone minus")  << corr << "-" << "-" << -50 << 0.0;
@@ -106,14 +106,14 @@ void BadInputTest::anyTextWhereTheUserTypes_data() {
     QTest::newRow("correction: fullwidth 7") << corr << QStringLiteral("\uFF17") << QStringLiteral("\uFF17") << -50 << 0.0;
 
     const QString rec = QStringLiteral("EditDTMF");
-    const QString mixed = S(u"1\xD83D\xDE00" "a\0b-#\xD800 9\x0661*\xFF24", 14);
+    const QString mixed = s(u"1\xD83D\xDE00" "a\0b-#\xD800 9\x0661*\xFF24", 14);
     QTest::newRow("recorder: mixed Unicode")       << rec << mixed << "1AB#9*" << 0 << 0.0;
-    QTest::newRow("recorder: 10,000 characters")   << rec << Junk(10000) << KeysOf(Junk(10000).left(500)).toUpper() << 0 << 0.0;
+    QTest::newRow("recorder: 10,000 characters")   << rec << junk(10000) << keysOf(junk(10000).left(500)).toUpper() << 0 << 0.0;
     QTest::newRow("recorder: no key characters")   << rec << QStringLiteral("xyz \u0451\u0436 \U0001F3B5") << "" << 0 << 0.0;
 
     const QString preset = QStringLiteral("EditDTMF3");
     QTest::newRow("preset: mixed Unicode")         << preset << mixed << "1ab#9*" << 0 << 0.0;
-    QTest::newRow("preset: 100,000 characters")    << preset << Junk(100000) << KeysOf(Junk(100000)) << 0 << 0.0;
+    QTest::newRow("preset: 100,000 characters")    << preset << junk(100000) << keysOf(junk(100000)) << 0 << 0.0;
     QTest::newRow("preset: no key characters")     << preset << QStringLiteral("xyz \u0451\u0436") << "" << 0 << 0.0;
     // clang-format on
 }
@@ -124,7 +124,7 @@ void BadInputTest::anyTextWhereTheUserTypes() {
     QFETCH(QString, text);
     QFETCH(int, value);
     QFETCH(double, tone);
-    form().MenuPresetDTMFClick(); // the presets can be reached
+    form().showPresets(); // the presets can be reached
     auto* edit = form().findChild<QLineEdit*>(field);
     QVERIFY(edit && edit->isVisible());
     edit->setFocus();
@@ -135,57 +135,57 @@ void BadInputTest::anyTextWhereTheUserTypes() {
     edit->paste();
 
     auto playAndStop = [&] {
-        form().ButtonTone1750Click();
-        Settle();
-        fakes().device.CompleteOne(); // a chunk rendered with what the boxes hold now
-        Settle();
-        QVERIFY(form().engine.sweep_running);
-        form().btnStartClick();
-        QVERIFY(form().engine.closed);
+        form().playBurst();
+        settle();
+        fakes().device.completeOne(); // a chunk rendered with what the boxes hold now
+        settle();
+        QVERIFY(form().output.playing);
+        form().toggle();
+        QVERIFY(form().output.deviceIdle);
     };
 
     if (field == QLatin1String("edtF1")) {
         QCOMPARE(edit->text(), text);
-        form().ButtonToneClick();
-        Settle();
+        form().playFreeTone();
+        settle();
         QCOMPARE(fakes().device.opens, 1);
-        QCOMPARE(form().engine.generator.f_min, tone);
-        fakes().device.CompleteOne();
-        Settle();
-        QCOMPARE(form().engine.buffers_written, 3);
+        QCOMPARE(form().output.generator.frequency, tone);
+        fakes().device.completeOne();
+        settle();
+        QCOMPARE(form().output.chunksWritten, 3);
     } else if (auto* box = qobject_cast<SpinEdit*>(edit)) {
         QCOMPARE(box->text(), input);
         QCOMPARE(box->value(), value);
         // Used as it reads until the focus leaves: a length arms its timer, a correction scales
         // every chunk.
-        if (box == form().SpinEditCorrection)
-            QCOMPARE(form().engine.generator.CorrectionFactor,
+        if (box == form().correctionEdit)
+            QCOMPARE(form().output.generator.correctionFactor,
                      1.0L + static_cast<long double>(value) / 1000.0L);
         playAndStop();
-        if (box == form().SpinEditDuree) {
-            form().ButtonTone1750Click();
-            QCOMPARE(PendingDelay(*t_->fakes, form().MMTimerDuree), value > 0 ? value : -1);
-            form().btnStartClick();
-            Settle();
+        if (box == form().toneLengthEdit) {
+            form().playBurst();
+            QCOMPARE(pendingDelay(*t_->fakes, form().toneLengthTimer), value > 0 ? value : -1);
+            form().toggle();
+            settle();
         }
-        form().btnStart->setFocus();
+        form().startButton->setFocus();
         QTRY_VERIFY(!box->hasFocus());
         QCOMPARE(box->text(), text);
-        if (box == form().SpinEditCorrection)
-            QCOMPARE(form().engine.generator.CorrectionFactor,
+        if (box == form().correctionEdit)
+            QCOMPARE(form().output.generator.correctionFactor,
                      1.0L + static_cast<long double>(box->value()) / 1000.0L);
-    } else if (edit == form().EditDTMF) {
-        QCOMPARE(edit->text(), input.left(TForm1::kRecorderMaxLength)); // what the user may put there
-        form().SpinEditDuree->setText(QStringLiteral("100"));
-        form().BitBtnCloseDTMFClick(); // the recorder, not a preset, plays
+    } else if (edit == form().recorderEdit) {
+        QCOMPARE(edit->text(), input.left(MainWindow::kRecorderMaxLength)); // what the user may put there
+        form().toneLengthEdit->setText(QStringLiteral("100"));
+        form().hidePresets(); // the recorder, not a preset, plays
         Autopilot pilot(form(), fakes(), 5000);
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(!pilot.gave_up);
-        Elapse(fakes(), form().MMTimerDuree); // the last key plays on by its length
-        QVERIFY(!form().engine.sweep_running);
+        QVERIFY(!pilot.gaveUp);
+        elapse(fakes(), form().toneLengthTimer); // the last key plays on by its length
+        QVERIFY(!form().output.playing);
         QCOMPARE(edit->text(), text);
         QCOMPARE(fakes().device.opens, int(text.size()));
-        QCOMPARE(fakes().device.most_open_at_once, text.isEmpty() ? 0 : 1);
+        QCOMPARE(fakes().device.mostOpenAtOnce, text.isEmpty() ? 0 : 1);
         QCOMPARE(fakes().messages.shown, QStringList());
     } else {
         QCOMPARE(edit->text(), text);

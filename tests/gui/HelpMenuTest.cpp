@@ -1,7 +1,7 @@
 // The two help items open their documents from the current directory (the program's own, made
 // current at start-up) with the desktop's handler, and a tone plays on undisturbed. The frequencies
 // the documents offer for the free-tone box can really be entered the way they say.
-#include "FormFixture.h"
+#include "WindowFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,13 +17,13 @@
 namespace {
 const char* const kDocuments[] = {"Pelmora_help.htm", "Pelmora_aide.htm"};
 
-QString ReadDocument(const char* name) {
+QString readDocument(const char* name) {
     QFile doc(QStringLiteral(PELMORA_APP_DIR "/") + name);
     return doc.open(QIODevice::ReadOnly) ? QString::fromUtf8(doc.readAll()) : QString();
 }
 
 // The texts of every <code class="..."> element of the given class.
-QStringList Examples(const QString& html, const QString& cssClass) {
+QStringList examples(const QString& html, const QString& cssClass) {
     const QRegularExpression code(QStringLiteral("<code class=\"%1\">([^<]*)</code>").arg(cssClass));
     QStringList found;
     for (const QRegularExpressionMatch& m : code.globalMatch(html))
@@ -52,17 +52,17 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     UrlCatcher catcher;
     QDesktopServices::setUrlHandler("file", &catcher, "open");
     FakeServices fakes;
-    TForm1 form(fakes.services());
-    form.ButtonTone1750Click();
+    MainWindow form(fakes.services());
+    form.playBurst();
     QCoreApplication::processEvents();
-    QVERIFY(form.engine.sweep_running);
-    form.menuhelpen->trigger();
-    form.menuhelpfr->trigger();
+    QVERIFY(form.output.playing);
+    form.englishHelpAction->trigger();
+    form.frenchHelpAction->trigger();
     QDesktopServices::unsetUrlHandler("file");
     const QList<QUrl> expected = {QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_help.htm")),
                                   QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_aide.htm"))};
     QCOMPARE(catcher.opened, expected);
-    QVERIFY(form.engine.sweep_running);
+    QVERIFY(form.output.playing);
     QVERIFY(fakes.messages.shown.isEmpty());
 }
 
@@ -84,19 +84,19 @@ void HelpMenuTest::frequencyExamplesCanBeEnteredAsTheDocumentsSay() {
     QTemporaryDir settings;
     QVERIFY(settings.isValid());
     FakeServices fakes;
-    TForm1 form(fakes.services());
-    form.SettingsDir = settings.path();
+    MainWindow form(fakes.services());
+    form.settingsDir = settings.path();
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QLineEdit* box = form.edtF1;
+    QLineEdit* box = form.freeToneEdit;
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
 
     for (const char* name : kDocuments) {
-        const QString html = ReadDocument(name);
+        const QString html = readDocument(name);
         QVERIFY2(!html.isEmpty(), name);
-        const QStringList typed = Examples(html, QStringLiteral("typed-frequency"));
+        const QStringList typed = examples(html, QStringLiteral("typed-frequency"));
         QVERIFY2(!typed.isEmpty(), name);
         for (const QString& example : typed) {
             box->clear();
@@ -105,7 +105,7 @@ void HelpMenuTest::frequencyExamplesCanBeEnteredAsTheDocumentsSay() {
                      qPrintable(QStringLiteral("%1: typed \"%2\", the box holds \"%3\"")
                                     .arg(QLatin1String(name), example, box->text())));
         }
-        for (const QString& example : Examples(html, QStringLiteral("pasted-frequency"))) {
+        for (const QString& example : examples(html, QStringLiteral("pasted-frequency"))) {
             QApplication::clipboard()->setText(example);
             box->selectAll();
             box->paste();

@@ -16,7 +16,7 @@
 class LevelsTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<FormUnderTest>(); }
+    void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
     void barsMoveTogether_data();
     void barsMoveTogether();
@@ -29,9 +29,9 @@ class LevelsTest : public QObject {
     void correctionFollowsTheBox();
 
   private:
-    TForm1& form() { return *t_->form; }
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    std::unique_ptr<FormUnderTest> t_;
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 void LevelsTest::barsMoveTogether_data() {
@@ -51,152 +51,152 @@ void LevelsTest::barsMoveTogether() {
     QFETCH(int, position);
     QFETCH(QString, label);
     QFETCH(double, amplitude);
-    (right ? form().tkbRightLevel : form().tkbLeftLevel)->setValue(position);
-    const SignalGenerator& g = form().engine.generator;
-    for (QSlider* bar : {form().tkbLeftLevel, form().tkbRightLevel})
+    (right ? form().rightLevelSlider : form().leftLevelSlider)->setValue(position);
+    const SignalGenerator& g = form().output.generator;
+    for (QSlider* bar : {form().leftLevelSlider, form().rightLevelSlider})
         QCOMPARE(bar->value(), std::min(position, 26));
-    QCOMPARE(form().lblLeftLevel->text(), label);
-    QCOMPARE(form().lblRightLevel->text(), label);
-    QVERIFY2(std::abs(g.left_amplitude - amplitude) < 1e-6, qPrintable(QString::number(g.left_amplitude)));
-    QCOMPARE(g.right_amplitude, g.left_amplitude);
-    if (position == 0) QVERIFY(g.left_amplitude == 1.0);
-    QVERIFY(form().Timer1->isActive());
+    QCOMPARE(form().leftLevelLabel->text(), label);
+    QCOMPARE(form().rightLevelLabel->text(), label);
+    QVERIFY2(std::abs(g.leftAmplitude - amplitude) < 1e-6, qPrintable(QString::number(g.leftAmplitude)));
+    QCOMPARE(g.rightAmplitude, g.leftAmplitude);
+    if (position == 0) QVERIFY(g.leftAmplitude == 1.0);
+    QVERIFY(form().levelApplyTimer->isActive());
 }
 
 void LevelsTest::channelOffShowsOff() {
-    form().chkLeft->setChecked(false);
-    const SignalGenerator& g = form().engine.generator;
-    QCOMPARE(form().lblLeftLevel->text(), QStringLiteral("Off"));
-    QCOMPARE(form().lblRightLevel->text(), QStringLiteral("-6"));
-    QCOMPARE(g.left_amplitude, 0.0);
-    QVERIFY(std::abs(g.right_amplitude - 0.501187) < 1e-6);
-    form().chkLeft->setChecked(true);
-    QCOMPARE(form().lblLeftLevel->text(), QStringLiteral("-6"));
-    QCOMPARE(g.left_amplitude, g.right_amplitude);
+    form().leftChannelCheck->setChecked(false);
+    const SignalGenerator& g = form().output.generator;
+    QCOMPARE(form().leftLevelLabel->text(), QStringLiteral("Off"));
+    QCOMPARE(form().rightLevelLabel->text(), QStringLiteral("-6"));
+    QCOMPARE(g.leftAmplitude, 0.0);
+    QVERIFY(std::abs(g.rightAmplitude - 0.501187) < 1e-6);
+    form().leftChannelCheck->setChecked(true);
+    QCOMPARE(form().leftLevelLabel->text(), QStringLiteral("-6"));
+    QCOMPARE(g.leftAmplitude, g.rightAmplitude);
 }
 
 void LevelsTest::secondChangeDoesNotRestartTheCheck() {
-    QVERIFY(!form().Timer1->isActive());
-    form().tkbLeftLevel->setValue(9);
-    QVERIFY(form().Timer1->isActive());
-    QCOMPARE(form().Timer1->interval(), 1000);
+    QVERIFY(!form().levelApplyTimer->isActive());
+    form().leftLevelSlider->setValue(9);
+    QVERIFY(form().levelApplyTimer->isActive());
+    QCOMPARE(form().levelApplyTimer->interval(), 1000);
     // The countdown runs while events are not served. The timer may run up to 5 % off its interval,
     // so the pause is long enough to tell a running countdown from one started afresh.
     QTest::qSleep(150);
-    form().chkRight->setChecked(false);
-    form().tkbRightLevel->setValue(12);
-    QVERIFY(form().Timer1->isActive());
+    form().rightChannelCheck->setChecked(false);
+    form().rightLevelSlider->setValue(12);
+    QVERIFY(form().levelApplyTimer->isActive());
     // Started afresh it would have at least 950 ms left again.
-    QVERIFY2(form().Timer1->remainingTime() <= 925,
-             qPrintable(QString::number(form().Timer1->remainingTime())));
+    QVERIFY2(form().levelApplyTimer->remainingTime() <= 925,
+             qPrintable(QString::number(form().levelApplyTimer->remainingTime())));
 }
 
 namespace {
-enum Changes { BarTwice, BarAndBack, BoxOffAndOn, LeftOff, NoChange };
+enum Changes { kBarTwice, kBarAndBack, kBoxOffAndOn, kLeftOff, kNoChange };
 }
 
 void LevelsTest::checkRestartsOnlyForRealChanges_data() {
     QTest::addColumn<int>("changes");
     QTest::addColumn<int>("restarts");
-    QTest::newRow("bar moved twice") << int(BarTwice) << 1;
-    QTest::newRow("bar moved and back") << int(BarAndBack) << 0;
-    QTest::newRow("box off and on again") << int(BoxOffAndOn) << 0;
-    QTest::newRow("left channel off") << int(LeftOff) << 1;
-    QTest::newRow("nothing changed") << int(NoChange) << 0;
+    QTest::newRow("bar moved twice") << int(kBarTwice) << 1;
+    QTest::newRow("bar moved and back") << int(kBarAndBack) << 0;
+    QTest::newRow("box off and on again") << int(kBoxOffAndOn) << 0;
+    QTest::newRow("left channel off") << int(kLeftOff) << 1;
+    QTest::newRow("nothing changed") << int(kNoChange) << 0;
 }
 
 void LevelsTest::checkRestartsOnlyForRealChanges() {
     QFETCH(int, changes);
     QFETCH(int, restarts);
-    fakes().device.record_samples = true;
-    form().SpinEditDuree->setValue(0);
-    form().ButtonTone1750Click();
-    Settle();
+    fakes().device.recordSamples = true;
+    form().toneLengthEdit->setValue(0);
+    form().playBurst();
+    settle();
     switch (changes) {
-    case BarTwice:
-        form().tkbLeftLevel->setValue(3);
-        form().tkbRightLevel->setValue(0);
+    case kBarTwice:
+        form().leftLevelSlider->setValue(3);
+        form().rightLevelSlider->setValue(0);
         break;
-    case BarAndBack:
-        form().tkbLeftLevel->setValue(20);
-        form().tkbLeftLevel->setValue(6);
+    case kBarAndBack:
+        form().leftLevelSlider->setValue(20);
+        form().leftLevelSlider->setValue(6);
         break;
-    case BoxOffAndOn:
-        form().chkRight->setChecked(false);
-        form().chkRight->setChecked(true);
+    case kBoxOffAndOn:
+        form().rightChannelCheck->setChecked(false);
+        form().rightChannelCheck->setChecked(true);
         break;
-    case LeftOff:
-        form().chkLeft->setChecked(false);
+    case kLeftOff:
+        form().leftChannelCheck->setChecked(false);
         break;
-    case NoChange:
+    case kNoChange:
         break;
     }
-    form().Timer1Timer();
-    Settle();
-    QVERIFY(!form().Timer1->isActive());
+    form().applyLevels();
+    settle();
+    QVERIFY(!form().levelApplyTimer->isActive());
     QCOMPARE(fakes().device.opens, 1 + restarts);
-    QVERIFY(form().engine.sweep_running);
-    QCOMPARE(form().engine.generator.f_min, 1750.0);
+    QVERIFY(form().output.playing);
+    QCOMPARE(form().output.generator.frequency, 1750.0);
     // The tables in use carry the current levels.
-    const SignalGenerator& g = form().engine.generator;
-    QCOMPARE(g.present_left_amplitude, g.left_amplitude);
-    QCOMPARE(g.present_right_amplitude, g.right_amplitude);
-    if (changes == LeftOff) {
+    const SignalGenerator& g = form().output.generator;
+    QCOMPARE(g.leftTableAmplitude, g.leftAmplitude);
+    QCOMPARE(g.rightTableAmplitude, g.rightAmplitude);
+    if (changes == kLeftOff) {
         // Silence on the left, the tone on the right, still two channels.
-        const std::vector<audio_sample>& chunk = fakes().device.written.back();
-        bool left_silent = true, right_sounds = false;
+        const std::vector<AudioSample>& chunk = fakes().device.written.back();
+        bool leftSilent = true, rightSounds = false;
         for (std::size_t i = 0; i + 1 < chunk.size(); i += 2) {
-            left_silent = left_silent && chunk[i] == 0;
-            right_sounds = right_sounds || chunk[i + 1] != 0;
+            leftSilent = leftSilent && chunk[i] == 0;
+            rightSounds = rightSounds || chunk[i + 1] != 0;
         }
-        QVERIFY(left_silent);
-        QVERIFY(right_sounds);
+        QVERIFY(leftSilent);
+        QVERIFY(rightSounds);
     }
 }
 
 void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
-    fakes().device.record_samples = true;
-    form().CtcssClick(1); // with the tone length of 500 ms
-    Settle();
-    form().chkLeft->setChecked(false);
-    form().chkRight->setChecked(false);
-    form().Timer1Timer();
-    Settle();
+    fakes().device.recordSamples = true;
+    form().playCtcss(1); // with the tone length of 500 ms
+    settle();
+    form().leftChannelCheck->setChecked(false);
+    form().rightChannelCheck->setChecked(false);
+    form().applyLevels();
+    settle();
     QCOMPARE(fakes().device.opens, 2);
-    const std::vector<audio_sample>& chunk = fakes().device.written.back();
-    QVERIFY(std::all_of(chunk.begin(), chunk.end(), [](audio_sample s) { return s == 0; }));
+    const std::vector<AudioSample>& chunk = fakes().device.written.back();
+    QVERIFY(std::all_of(chunk.begin(), chunk.end(), [](AudioSample s) { return s == 0; }));
 
     const std::size_t calls = fakes().device.calls.size();
-    form().btnStartClick();
-    form().CtcssClick(2);
-    QVERIFY(Elapse(fakes(), form().MMTimerDuree)); // the length elapses, its click is refused too
-    QVERIFY(form().engine.sweep_running);
+    form().toggle();
+    form().playCtcss(2);
+    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // the length elapses, its click is refused too
+    QVERIFY(form().output.playing);
     QCOMPARE(fakes().device.calls.size(), calls);
 
-    form().chkRight->setChecked(true);
-    form().btnStartClick();
-    Settle();
-    QVERIFY(!form().engine.sweep_running);
+    form().rightChannelCheck->setChecked(true);
+    form().toggle();
+    settle();
+    QVERIFY(!form().output.playing);
 }
 
 void LevelsTest::restartedKeyIsRecordedAgain() {
-    form().Button7Click();
-    Settle();
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("7"));
-    form().tkbLeftLevel->setValue(0);
-    form().Timer1Timer();
-    Settle();
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("77"));
+    form().playDtmfKey(9);
+    settle();
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("7"));
+    form().leftLevelSlider->setValue(0);
+    form().applyLevels();
+    settle();
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("77"));
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().engine.generator.present_left_amplitude, 1.0);
+    QCOMPARE(form().output.generator.leftTableAmplitude, 1.0);
 }
 
 void LevelsTest::correctionFollowsTheBox() {
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
-    SpinEdit* box = form().SpinEditCorrection;
-    const long double& factor = form().engine.generator.CorrectionFactor;
+    SpinEdit* box = form().correctionEdit;
+    const long double& factor = form().output.generator.correctionFactor;
     QCOMPARE(factor, 1.0L);
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
@@ -209,8 +209,8 @@ void LevelsTest::correctionFollowsTheBox() {
     QTest::keyClicks(box, QStringLiteral("500"));
     QCOMPARE(factor, 1.5L); // used as it reads while the box has the focus
 
-    form().edtF1->setFocus();
-    QTRY_VERIFY(form().edtF1->hasFocus());
+    form().freeToneEdit->setFocus();
+    QTRY_VERIFY(form().freeToneEdit->hasFocus());
     QCOMPARE(box->text(), QStringLiteral("50"));
     QVERIFY(std::abs(factor - 1.05L) < 1e-18L);
 }

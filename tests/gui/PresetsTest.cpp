@@ -22,17 +22,17 @@ class PresetsTest : public QObject {
     void rightClickOnSequenceOpensThePanelOnly();
 
   private:
-    void ShowWindow();
-    TForm1& form() { return *t_->form; }
+    void showWindow();
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    std::unique_ptr<FormUnderTest> t_;
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 void PresetsTest::init() {
-    t_ = std::make_unique<FormUnderTest>();
+    t_ = std::make_unique<WindowUnderTest>();
 }
 
-void PresetsTest::ShowWindow() {
+void PresetsTest::showWindow() {
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
@@ -60,14 +60,14 @@ void PresetsTest::presetsKeepOnlyKeyCharacters() {
     QFETCH(bool, paste);
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    QLineEdit* edit = form().PresetEdits[6];
+    QLineEdit* edit = form().presetEdits[6];
     if (paste) {
         edit->setText(QStringLiteral("0"));
         edit->selectAll();
         QApplication::clipboard()->setText(text);
         edit->paste();
     } else {
-        form().SetPresetText(6, text);
+        form().setPresetText(6, text);
     }
     QCOMPARE(edit->text(), kept);
     QCOMPARE(edit->cursorPosition(), kept.size());
@@ -75,9 +75,9 @@ void PresetsTest::presetsKeepOnlyKeyCharacters() {
 }
 
 void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
-    ShowWindow();
-    form().MenuPresetDTMFClick();
-    QLineEdit* edit = form().PresetEdits[2];
+    showWindow();
+    form().showPresets();
+    QLineEdit* edit = form().presetEdits[2];
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, QStringLiteral("12x"));
@@ -96,44 +96,44 @@ void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
 }
 
 void PresetsTest::oneSelectedPresetAtMost() {
-    ShowWindow();
-    form().MenuPresetDTMFClick();
-    QTest::mouseClick(form().PresetChecks[5], Qt::LeftButton);
-    QCOMPARE(form().SelectedPreset, 5);
-    QTRY_COMPARE(QApplication::focusWidget(), form().PresetEdits[5]);
+    showWindow();
+    form().showPresets();
+    QTest::mouseClick(form().presetChecks[5], Qt::LeftButton);
+    QCOMPARE(form().selectedPreset, 5);
+    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[5]);
 
-    QTest::mouseClick(form().PresetChecks[3], Qt::LeftButton);
-    QVERIFY(form().PresetChecks[3]->isChecked());
-    QVERIFY(!form().PresetChecks[5]->isChecked());
-    QCOMPARE(form().SelectedPreset, 3);
-    QTRY_COMPARE(QApplication::focusWidget(), form().PresetEdits[3]);
+    QTest::mouseClick(form().presetChecks[3], Qt::LeftButton);
+    QVERIFY(form().presetChecks[3]->isChecked());
+    QVERIFY(!form().presetChecks[5]->isChecked());
+    QCOMPARE(form().selectedPreset, 3);
+    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[3]);
 
     // Unchecking the selected box leaves none selected and the focus where it was.
-    form().PresetEdits[8]->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form().PresetEdits[8]);
-    form().PresetChecks[3]->setChecked(false);
-    QCOMPARE(form().SelectedPreset, 0);
-    for (int n = 1; n <= TForm1::kPresetCount; ++n)
-        QVERIFY(!form().PresetChecks[n]->isChecked());
-    QCOMPARE(QApplication::focusWidget(), form().PresetEdits[8]);
+    form().presetEdits[8]->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[8]);
+    form().presetChecks[3]->setChecked(false);
+    QCOMPARE(form().selectedPreset, 0);
+    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+        QVERIFY(!form().presetChecks[n]->isChecked());
+    QCOMPARE(QApplication::focusWidget(), form().presetEdits[8]);
 }
 
 void PresetsTest::rightClickOnSequenceOpensThePanelOnly() {
-    ShowWindow();
-    form().EditDTMF->setText(QStringLiteral("12"));
-    QVERIFY(form().GroupBoxDTMF->isHidden());
-    QTest::mouseClick(form().BitBtnStartSequence, Qt::RightButton);
-    QVERIFY(form().GroupBoxDTMF->isVisible());
-    QVERIFY(form().GroupBoxCTCSS->isHidden());
+    showWindow();
+    form().recorderEdit->setText(QStringLiteral("12"));
+    QVERIFY(form().presetPanel->isHidden());
+    QTest::mouseClick(form().playSequenceButton, Qt::RightButton);
+    QVERIFY(form().presetPanel->isVisible());
+    QVERIFY(form().ctcssPanel->isHidden());
     QCOMPARE(fakes().device.calls.size(), 0u);
     QCOMPARE(fakes().messages.shown, QStringList{});
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
 
-    form().PresetEdits[1]->setFocus();
-    QTRY_VERIFY(form().PresetEdits[1]->hasFocus());
-    QTest::keyClick(form().PresetEdits[1], Qt::Key_Escape);
-    QVERIFY(form().GroupBoxDTMF->isHidden());
-    QVERIFY(form().GroupBoxCTCSS->isVisible());
+    form().presetEdits[1]->setFocus();
+    QTRY_VERIFY(form().presetEdits[1]->hasFocus());
+    QTest::keyClick(form().presetEdits[1], Qt::Key_Escape);
+    QVERIFY(form().presetPanel->isHidden());
+    QVERIFY(form().ctcssPanel->isVisible());
 }
 
 QTEST_MAIN(PresetsTest)

@@ -16,7 +16,7 @@ const QString kLengthZero =
     QStringLiteral("warning: Tone length must not be zero when playing a DTMF sequence!");
 const QString kNothing = QStringLiteral("warning: Nothing to play!");
 const QString kToneRunning = QStringLiteral("confirm: A tone is running. Do you want to stop this tone ?");
-// The sequence buttons, the two spin edits and Start, as SequenceTest::PlayerControls shows them.
+// The sequence buttons, the two spin edits and Start, as SequenceTest::playerControls shows them.
 const QString kIdleControls = QStringLiteral("shown hidden-disabled shown shown shown");
 const QString kPlayingControls =
     QStringLiteral("hidden-disabled shown shown-disabled shown-disabled shown-disabled");
@@ -25,7 +25,7 @@ const QString kPlayingControls =
 class SequenceTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<FormUnderTest>(); }
+    void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
     void keyCharacters_data();
     void keyCharacters();
@@ -39,25 +39,25 @@ class SequenceTest : public QObject {
     void closingEndsTheSequence();
 
   private:
-    TForm1& form() { return *t_->form; }
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool Playing() { return form().engine.sweep_running; }
-    void ShowWindow() {
+    bool isPlaying() { return form().output.playing; }
+    void showWindow() {
         form().show();
         form().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form()));
     }
     // The controls the player swaps or locks, as a text to compare.
-    QString PlayerControls() {
+    QString playerControls() {
         auto state = [](QWidget* w) {
             return QStringLiteral("%1%2").arg(w->isHidden() ? "hidden" : "shown",
                                               w->isEnabled() ? "" : "-disabled");
         };
-        return QStringList{state(form().BitBtnStartSequence), state(form().BitBtnStopSequence),
-                           state(form().SpinEditDuree), state(form().SpinEditSpacing), state(form().btnStart)}
+        return QStringList{state(form().playSequenceButton), state(form().stopSequenceButton),
+                           state(form().toneLengthEdit), state(form().spacingEdit), state(form().startButton)}
             .join(u' ');
     }
-    std::unique_ptr<FormUnderTest> t_;
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 void SequenceTest::keyCharacters_data() {
@@ -86,33 +86,33 @@ void SequenceTest::keyCharacters() {
     QFETCH(double, low);
     QFETCH(double, high);
     QChar key = typed.front();
-    form().EditDTMFKeyPress(key);
-    Settle();
+    form().recorderKeyTyped(key);
+    settle();
     QCOMPARE(key, QChar()); // nothing is inserted
-    QCOMPARE(Playing(), keyIndex != 0);
+    QCOMPARE(isPlaying(), keyIndex != 0);
     QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
-    QCOMPARE(form().EditDTMF->text(), keyIndex != 0 ? typed.toUpper() : QString());
+    QCOMPARE(form().recorderEdit->text(), keyIndex != 0 ? typed.toUpper() : QString());
     if (keyIndex == 0) return;
-    QCOMPARE(form().DtmfKeyIndex, keyIndex);
-    QCOMPARE(form().engine.generator.f_min, low);
-    QCOMPARE(form().engine.generator.f_min_bis, high);
+    QCOMPARE(form().dtmfKey, keyIndex);
+    QCOMPARE(form().output.generator.frequency, low);
+    QCOMPARE(form().output.generator.secondFrequency, high);
 }
 
 void SequenceTest::keysTypedDuringAToneAreDropped() {
     QChar key = u'5';
-    form().EditDTMFKeyPress(key);
-    Settle();
-    QVERIFY(Playing());
+    form().recorderKeyTyped(key);
+    settle();
+    QVERIFY(isPlaying());
     for (char16_t c : {u'5', u'9', u'x'}) {
         key = c;
-        form().EditDTMFKeyPress(key);
-        Settle();
+        form().recorderKeyTyped(key);
+        settle();
         QCOMPARE(key, QChar());
     }
-    QVERIFY(Playing());
-    QCOMPARE(form().DtmfKeyIndex, 6);
+    QVERIFY(isPlaying());
+    QCOMPARE(form().dtmfKey, 6);
     QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("5"));
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("5"));
 }
 
 void SequenceTest::playerChoosesWhatToPlay_data() {
@@ -166,136 +166,136 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QFETCH(bool, answerYes);
     QFETCH(QStringList, messages);
     QFETCH(QString, played);
-    form().SpinEditDuree->setValue(500);
-    if (tone) form().CtcssClick(5);
-    Settle();
-    form().SpinEditDuree->setValue(length);
-    if (panel) form().MenuPresetDTMFClick();
+    form().toneLengthEdit->setValue(500);
+    if (tone) form().playCtcss(5);
+    settle();
+    form().toneLengthEdit->setValue(length);
+    if (panel) form().showPresets();
     if (!preset.isNull()) {
-        form().PresetChecks[3]->setChecked(true);
-        form().PresetEdits[3]->setText(preset);
+        form().presetChecks[3]->setChecked(true);
+        form().presetEdits[3]->setText(preset);
     }
-    form().EditDTMF->setText(recorder);
-    fakes().messages.answer_yes = answerYes;
+    form().recorderEdit->setText(recorder);
+    fakes().messages.answerYes = answerYes;
 
     Autopilot pilot(form(), fakes());
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
 
     QCOMPARE(fakes().messages.shown, messages);
-    QCOMPARE(PlayerControls(), kIdleControls);
+    QCOMPARE(playerControls(), kIdleControls);
     if (played.isNull()) {
         // Nothing played, and a tone that was not stopped plays on with its length still running.
-        QCOMPARE(form().EditDTMF->text(), recorder);
+        QCOMPARE(form().recorderEdit->text(), recorder);
         const bool stopped = messages.contains(kToneRunning) && answerYes;
         QCOMPARE(fakes().device.opens, tone ? 1 : 0);
-        QCOMPARE(Playing(), tone && !stopped);
-        QCOMPARE(form().MMTimerDuree->Enabled(), tone && !stopped);
+        QCOMPARE(isPlaying(), tone && !stopped);
+        QCOMPARE(form().toneLengthTimer->enabled(), tone && !stopped);
         return;
     }
-    QCOMPARE(form().EditDTMF->text(), played);
+    QCOMPARE(form().recorderEdit->text(), played);
     QCOMPARE(fakes().device.opens, int(tone) + played.size());
-    QCOMPARE(fakes().device.most_open_at_once, 1);
+    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
     // The player returns as soon as the last key has started: it waited only for the lengths before it.
     QCOMPARE(pilot.elapsed.size(), int(tone) + played.size() - 1);
-    QVERIFY(Playing()); // the last key ends by its length
+    QVERIFY(isPlaying()); // the last key ends by its length
 }
 
 void SequenceTest::keysFollowLengthAndSpacing() {
-    form().SpinEditDuree->setValue(500);
-    form().SpinEditSpacing->setValue(200);
-    form().EditDTMF->setText(QStringLiteral("12"));
+    form().toneLengthEdit->setValue(500);
+    form().spacingEdit->setValue(200);
+    form().recorderEdit->setText(QStringLiteral("12"));
     Autopilot pilot(form(), fakes());
     QString during;
     pilot.script = [&] {
-        if (during.isEmpty()) during = PlayerControls();
+        if (during.isEmpty()) during = playerControls();
     };
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
 
     QCOMPARE(during, kPlayingControls);
     // Key 1 for its length, then the spacing, then key 2; the player returns as key 2 starts.
     QCOMPARE(pilot.elapsed, (QStringList{"500@1", "200@1"}));
-    QCOMPARE(PlayerControls(), kIdleControls);
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min_bis, 1336.0);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), 500);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
+    QCOMPARE(playerControls(), kIdleControls);
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 500);
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
 }
 
 void SequenceTest::onlyKeyCharactersPlay() {
-    form().SpinEditDuree->setValue(300);
-    form().EditDTMF->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
+    form().toneLengthEdit->setValue(300);
+    form().recorderEdit->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
     Autopilot pilot(form(), fakes());
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("1AB#"));
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("1AB#"));
     // With no spacing each key follows as soon as the previous one has closed; the last character
     // waits for its turn too, although it plays nothing.
     QCOMPARE(pilot.elapsed, (QStringList{"300@1", "300@2", "300@3", "300@4"}));
     QCOMPARE(fakes().device.opens, 4);
-    QVERIFY(!Playing());
+    QVERIFY(!isPlaying());
 }
 
 void SequenceTest::mouseDownOnStopDropsTheRest() {
-    ShowWindow();
-    form().EditDTMF->setText(QStringLiteral("1234"));
+    showWindow();
+    form().recorderEdit->setText(QStringLiteral("1234"));
     Autopilot pilot(form(), fakes());
     bool pressed = false;
     bool endedAtPress = false;
     pilot.script = [&] {
         if (pressed || fakes().device.opens < 2) return;
         pressed = true;
-        QTest::mousePress(form().BitBtnStopSequence, Qt::RightButton);
-        endedAtPress = form().SequenceText.isEmpty();
-        QTest::mouseRelease(form().BitBtnStopSequence, Qt::RightButton);
+        QTest::mousePress(form().stopSequenceButton, Qt::RightButton);
+        endedAtPress = form().sequenceLeft.isEmpty();
+        QTest::mouseRelease(form().stopSequenceButton, Qt::RightButton);
     };
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
     QVERIFY(endedAtPress);
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
-    QVERIFY(Playing()); // key 2 ends by its length
-    QVERIFY(form().MMTimerDuree->Enabled());
-    QCOMPARE(PlayerControls(), kIdleControls);
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QVERIFY(isPlaying()); // key 2 ends by its length
+    QVERIFY(form().toneLengthTimer->enabled());
+    QCOMPARE(playerControls(), kIdleControls);
 }
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
-    form().EditDTMF->setText(QStringLiteral("123"));
+    form().recorderEdit->setText(QStringLiteral("123"));
     Autopilot pilot(form(), fakes());
     bool cleared = false;
     pilot.script = [&] {
         if (cleared || fakes().device.opens < 2) return;
         cleared = true;
-        form().MenuClearLastSequence->trigger();
+        form().clearSequenceAction->trigger();
     };
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
     QVERIFY(cleared);
     QCOMPARE(fakes().device.opens, 3);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("3"));
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("3"));
 }
 
 void SequenceTest::closingEndsTheSequence() {
     QTemporaryDir settings;
-    form().SettingsDir = settings.path();
-    ShowWindow();
-    form().SpinEditSpacing->setValue(100);
-    form().EditDTMF->setText(QStringLiteral("1234"));
+    form().settingsDir = settings.path();
+    showWindow();
+    form().spacingEdit->setValue(100);
+    form().recorderEdit->setText(QStringLiteral("1234"));
     Autopilot pilot(form(), fakes());
     pilot.script = [&] {
         if (fakes().device.opens == 2 && form().isVisible()) form().close();
     };
-    form().MenuReplaylastDTMFClick();
-    QVERIFY(!pilot.gave_up);
+    form().playSequence();
+    QVERIFY(!pilot.gaveUp);
     QVERIFY(!form().isVisible());
     QCOMPARE(fakes().device.opens, 2);
-    QVERIFY(!Playing());
-    QVERIFY(form().engine.closed);
-    QVERIFY(!form().MMTimerDuree->Enabled());
-    QVERIFY(!form().MMTimerSpacing->Enabled());
-    QVERIFY(fakes().timers.Pending().empty());
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
+    QVERIFY(!isPlaying());
+    QVERIFY(form().output.deviceIdle);
+    QVERIFY(!form().toneLengthTimer->enabled());
+    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(fakes().timers.pending().empty());
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
 }
 
 QTEST_MAIN(SequenceTest)

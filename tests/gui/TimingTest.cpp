@@ -12,7 +12,7 @@
 class TimingTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<FormUnderTest>(); }
+    void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
     void spacingIgnoresEveryClick_data();
     void spacingIgnoresEveryClick();
@@ -25,14 +25,14 @@ class TimingTest : public QObject {
     void failedOpenIsRetriedWhenTheLengthElapses();
 
   private:
-    TForm1& form() { return *t_->form; }
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool Playing() { return form().engine.sweep_running; }
-    std::unique_ptr<FormUnderTest> t_;
+    bool isPlaying() { return form().output.playing; }
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 namespace {
-enum Click { Start, Key, Tone, Burst, Ctcss };
+enum Click { kStart, kKey, kTone, kBurst, kCtcss };
 }
 
 void TimingTest::spacingIgnoresEveryClick_data() {
@@ -40,11 +40,11 @@ void TimingTest::spacingIgnoresEveryClick_data() {
     QTest::addColumn<int>("typeTone");
     QTest::addColumn<int>("keyIndex");
     QTest::addColumn<double>("frequency"); // what Start plays once the spacing is over
-    QTest::newRow("Start") << int(Start) << 0 << 0 << 1000.0;
-    QTest::newRow("keypad 9") << int(Key) << 0 << 11 << 852.0;
-    QTest::newRow("TONE") << int(Tone) << 0 << 0 << 1000.0;
-    QTest::newRow("1750 Hz") << int(Burst) << 1750 << 0 << 1750.0;
-    QTest::newRow("CTCSS 100.0") << int(Ctcss) << 13 << 0 << 100.0;
+    QTest::newRow("Start") << int(kStart) << 0 << 0 << 1000.0;
+    QTest::newRow("keypad 9") << int(kKey) << 0 << 11 << 852.0;
+    QTest::newRow("TONE") << int(kTone) << 0 << 0 << 1000.0;
+    QTest::newRow("1750 Hz") << int(kBurst) << 1750 << 0 << 1750.0;
+    QTest::newRow("CTCSS 100.0") << int(kCtcss) << 13 << 0 << 100.0;
 }
 
 void TimingTest::spacingIgnoresEveryClick() {
@@ -52,55 +52,55 @@ void TimingTest::spacingIgnoresEveryClick() {
     QFETCH(int, typeTone);
     QFETCH(int, keyIndex);
     QFETCH(double, frequency);
-    form().SpinEditDuree->setValue(500);
-    form().SpinEditSpacing->setValue(0);
-    form().ButtonToneClick();
-    Settle();
-    QVERIFY(Playing());
+    form().toneLengthEdit->setValue(500);
+    form().spacingEdit->setValue(0);
+    form().playFreeTone();
+    settle();
+    QVERIFY(isPlaying());
     // The spacing is read when the length elapses, not when the tone starts.
-    form().SpinEditSpacing->setValue(1000);
-    form().SpinEditDuree->setValue(1500);
+    form().spacingEdit->setValue(1000);
+    form().toneLengthEdit->setValue(1500);
 
-    QVERIFY(Elapse(fakes(), form().MMTimerDuree));
-    QVERIFY(!Playing());
-    QVERIFY(form().engine.closed);
-    QVERIFY(!form().MMTimerDuree->Enabled());
-    QVERIFY(form().MMTimerSpacing->Enabled());
-    QCOMPARE(form().MMTimerSpacing->Interval(), 1000);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerSpacing), 1000);
+    QVERIFY(elapse(fakes(), form().toneLengthTimer));
+    QVERIFY(!isPlaying());
+    QVERIFY(form().output.deviceIdle);
+    QVERIFY(!form().toneLengthTimer->enabled());
+    QVERIFY(form().spacingTimer->enabled());
+    QCOMPARE(form().spacingTimer->interval(), 1000);
+    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), 1000);
 
     switch (click) {
-    case Start:
-        form().btnStartClick();
+    case kStart:
+        form().toggle();
         break;
-    case Key:
-        form().Button9Click();
+    case kKey:
+        form().playDtmfKey(11);
         break;
-    case Tone:
-        form().ButtonToneClick();
+    case kTone:
+        form().playFreeTone();
         break;
-    case Burst:
-        form().ButtonTone1750Click();
+    case kBurst:
+        form().playBurst();
         break;
-    case Ctcss:
-        form().CtcssClick(13);
+    case kCtcss:
+        form().playCtcss(13);
         break;
     }
-    Settle();
-    QVERIFY(!Playing());
-    QCOMPARE(form().TypeTone, typeTone);
-    QCOMPARE(form().DtmfKeyIndex, keyIndex);
+    settle();
+    QVERIFY(!isPlaying());
+    QCOMPARE(form().toneType, typeTone);
+    QCOMPARE(form().dtmfKey, keyIndex);
 
-    QVERIFY(Elapse(fakes(), form().MMTimerSpacing));
-    QVERIFY(!form().MMTimerSpacing->Enabled());
-    QVERIFY(!Playing()); // the click was not kept for later
+    QVERIFY(elapse(fakes(), form().spacingTimer));
+    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(!isPlaying()); // the click was not kept for later
     QCOMPARE(fakes().device.opens, 1);
 
-    form().btnStartClick();
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min, frequency);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), 1500);
+    form().toggle();
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.frequency, frequency);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 1500);
 }
 
 void TimingTest::stopByClickGivesNoSpacing_data() {
@@ -111,49 +111,49 @@ void TimingTest::stopByClickGivesNoSpacing_data() {
 
 void TimingTest::stopByClickGivesNoSpacing() {
     QFETCH(int, length);
-    form().SpinEditDuree->setValue(length);
-    form().SpinEditSpacing->setValue(1000);
-    form().CtcssClick(40);
-    Settle();
-    const std::uint32_t lengthEvent = form().MMTimerDuree->TimerID();
-    form().btnStartClick();
-    Settle();
-    QVERIFY(!Playing());
-    QVERIFY(!form().MMTimerDuree->Enabled());
-    QVERIFY(!form().MMTimerSpacing->Enabled());
-    QVERIFY(fakes().timers.Pending().empty());
-    QVERIFY(!fakes().timers.Fire(lengthEvent)); // the length event is gone, not merely ignored
+    form().toneLengthEdit->setValue(length);
+    form().spacingEdit->setValue(1000);
+    form().playCtcss(40);
+    settle();
+    const std::uint32_t lengthEvent = form().toneLengthTimer->eventId();
+    form().toggle();
+    settle();
+    QVERIFY(!isPlaying());
+    QVERIFY(!form().toneLengthTimer->enabled());
+    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(fakes().timers.pending().empty());
+    QVERIFY(!fakes().timers.fire(lengthEvent)); // the length event is gone, not merely ignored
 
-    form().CtcssClick(41);
-    Settle();
-    QVERIFY(Playing());
+    form().playCtcss(41);
+    settle();
+    QVERIFY(isPlaying());
 }
 
 void TimingTest::levelRestartKeepsTheLengthRunning() {
-    form().SpinEditDuree->setValue(800);
-    form().Button0Click();
-    Settle();
-    const std::uint32_t lengthEvent = form().MMTimerDuree->TimerID();
-    const int armings = fakes().timers.SetEventCalls();
-    form().tkbRightLevel->setValue(2);
-    form().Timer1Timer();
-    Settle();
+    form().toneLengthEdit->setValue(800);
+    form().playDtmfKey(14);
+    settle();
+    const std::uint32_t lengthEvent = form().toneLengthTimer->eventId();
+    const int armings = fakes().timers.setEventCalls();
+    form().rightLevelSlider->setValue(2);
+    form().applyLevels();
+    settle();
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(fakes().timers.SetEventCalls(), armings);
-    QCOMPARE(form().MMTimerDuree->TimerID(), lengthEvent);
+    QCOMPARE(fakes().timers.setEventCalls(), armings);
+    QCOMPARE(form().toneLengthTimer->eventId(), lengthEvent);
 
-    QVERIFY(Elapse(fakes(), form().MMTimerDuree)); // the first start's length ends the restarted tone
-    QVERIFY(!Playing());
+    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // the first start's length ends the restarted tone
+    QVERIFY(!isPlaying());
 }
 
 namespace {
 // What asks the tone to end while a level change restarts it, and when.
-enum Stopper { LengthElapses, StopPressed, SessionEnds };
+enum Stopper { kLengthElapses, kStopPressed, kSessionEnds };
 enum When {
-    BeforeLevelCheck, // before the level check starts the restart
-    BeforeClose,      // in the restart's stop wait, before the device reports its close
-    AfterClose,       // in the restart's stop wait, once the device has reported its close
-    AfterReopen,      // once the restart has opened the device again
+    kBeforeLevelCheck, // before the level check starts the restart
+    kBeforeClose,      // in the restart's stop wait, before the device reports its close
+    kAfterClose,       // in the restart's stop wait, once the device has reported its close
+    kAfterReopen,      // once the restart has opened the device again
 };
 } // namespace
 
@@ -166,16 +166,16 @@ void TimingTest::stopDuringALevelRestartEndsTheTone_data() {
     QTest::addColumn<int>("opens");   // devices opened, the first start included
     QTest::addColumn<bool>("spaced"); // the spacing runs afterwards
     // clang-format off
-    QTest::newRow("length, before the level check")           << int(LengthElapses) << int(BeforeLevelCheck)  << 500 << 500 << 200 << 1 << true;
-    QTest::newRow("length, before the close")                 << int(LengthElapses) << int(BeforeClose)       << 500 << 500 << 200 << 1 << true;
-    QTest::newRow("length, before the close, no spacing")     << int(LengthElapses) << int(BeforeClose)       << 500 << 500 << 0   << 1 << false;
-    QTest::newRow("length, before the close, box changed")    << int(LengthElapses) << int(BeforeClose)       << 500 << 800 << 0   << 1 << false;
-    QTest::newRow("length, after the close")                  << int(LengthElapses) << int(AfterClose)        << 500 << 500 << 200 << 1 << true;
-    QTest::newRow("length, after the reopen")                 << int(LengthElapses) << int(AfterReopen)       << 500 << 500 << 200 << 2 << true;
-    QTest::newRow("Stop, before the close")                   << int(StopPressed)   << int(BeforeClose)       << 500 << 500 << 200 << 1 << false;
-    QTest::newRow("Stop, before the close, continuous tone")  << int(StopPressed)   << int(BeforeClose)       << 0   << 300 << 200 << 1 << false;
-    QTest::newRow("Stop, after the close, continuous tone")   << int(StopPressed)   << int(AfterClose)        << 0   << 300 << 200 << 1 << false;
-    QTest::newRow("session ends, after the close")            << int(SessionEnds)   << int(AfterClose)        << 500 << 500 << 200 << 1 << false;
+    QTest::newRow("length, before the level check")           << int(kLengthElapses) << int(kBeforeLevelCheck)  << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, before the close")                 << int(kLengthElapses) << int(kBeforeClose)       << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, before the close, no spacing")     << int(kLengthElapses) << int(kBeforeClose)       << 500 << 500 << 0   << 1 << false;
+    QTest::newRow("length, before the close, box changed")    << int(kLengthElapses) << int(kBeforeClose)       << 500 << 800 << 0   << 1 << false;
+    QTest::newRow("length, after the close")                  << int(kLengthElapses) << int(kAfterClose)        << 500 << 500 << 200 << 1 << true;
+    QTest::newRow("length, after the reopen")                 << int(kLengthElapses) << int(kAfterReopen)       << 500 << 500 << 200 << 2 << true;
+    QTest::newRow("Stop, before the close")                   << int(kStopPressed)   << int(kBeforeClose)       << 500 << 500 << 200 << 1 << false;
+    QTest::newRow("Stop, before the close, continuous tone")  << int(kStopPressed)   << int(kBeforeClose)       << 0   << 300 << 200 << 1 << false;
+    QTest::newRow("Stop, after the close, continuous tone")   << int(kStopPressed)   << int(kAfterClose)        << 0   << 300 << 200 << 1 << false;
+    QTest::newRow("session ends, after the close")            << int(kSessionEnds)   << int(kAfterClose)        << 500 << 500 << 200 << 1 << false;
     // clang-format on
 }
 
@@ -190,122 +190,122 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     QFETCH(int, opens);
     QFETCH(bool, spaced);
     QTemporaryDir dir; // where the session's end saves the settings
-    form().SettingsDir = dir.path();
-    form().SpinEditDuree->setValue(length);
-    form().SpinEditSpacing->setValue(spacing);
-    form().CtcssClick(20);
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), length > 0 ? length : -1);
-    form().SpinEditDuree->setValue(lengthNow);
+    form().settingsDir = dir.path();
+    form().toneLengthEdit->setValue(length);
+    form().spacingEdit->setValue(spacing);
+    form().playCtcss(20);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), length > 0 ? length : -1);
+    form().toneLengthEdit->setValue(lengthNow);
 
     bool stopped = false;
     bool inStopWait = false;
     auto stop = [&] {
-        inStopWait = form().engine.stopping();
+        inStopWait = form().output.stopping();
         switch (stopper) {
-        case LengthElapses:
-            stopped = Elapse(fakes(), form().MMTimerDuree);
+        case kLengthElapses:
+            stopped = elapse(fakes(), form().toneLengthTimer);
             break;
-        case StopPressed:
-            form().btnStartClick();
+        case kStopPressed:
+            form().toggle();
             stopped = true;
             break;
-        case SessionEnds:
-            form().SessionEnding();
+        case kSessionEnds:
+            form().sessionEnding();
             stopped = true;
             break;
         }
     };
-    if (when == BeforeLevelCheck) stop();
-    if (when == BeforeClose) fakes().device.before_close = stop;
-    if (when == AfterClose) fakes().device.after_close = stop;
-    form().tkbLeftLevel->setValue(15);
-    form().Timer1Timer();
-    Settle();
-    if (when == AfterReopen) {
-        QVERIFY(Playing());
+    if (when == kBeforeLevelCheck) stop();
+    if (when == kBeforeClose) fakes().device.beforeClose = stop;
+    if (when == kAfterClose) fakes().device.afterClose = stop;
+    form().leftLevelSlider->setValue(15);
+    form().applyLevels();
+    settle();
+    if (when == kAfterReopen) {
+        QVERIFY(isPlaying());
         stop();
     }
     QVERIFY(stopped);
-    QCOMPARE(inStopWait, when == BeforeClose || when == AfterClose);
+    QCOMPARE(inStopWait, when == kBeforeClose || when == kAfterClose);
 
     QCOMPARE(fakes().device.opens, opens);
-    QVERIFY(!Playing());
-    QVERIFY(form().engine.closed);
-    QVERIFY(!fakes().device.is_open);
-    QCOMPARE(form().btnStart->text(), QStringLiteral("&Start"));
-    QVERIFY(!form().ImageLedOFF->isHidden());
-    QVERIFY(!form().MMTimerDuree->Enabled());
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), -1);
-    QCOMPARE(form().MMTimerSpacing->Enabled(), spaced);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerSpacing), spaced ? spacing : -1);
-    QCOMPARE(int(fakes().timers.Pending().size()), spaced ? 1 : 0);
+    QVERIFY(!isPlaying());
+    QVERIFY(form().output.deviceIdle);
+    QVERIFY(!fakes().device.isOpen);
+    QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
+    QVERIFY(!form().ledOffImage->isHidden());
+    QVERIFY(!form().toneLengthTimer->enabled());
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), -1);
+    QCOMPARE(form().spacingTimer->enabled(), spaced);
+    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), spaced ? spacing : -1);
+    QCOMPARE(int(fakes().timers.pending().size()), spaced ? 1 : 0);
 
     // Nothing is left over: after the spacing Start plays again, for the length the box holds.
-    if (spaced) QVERIFY(Elapse(fakes(), form().MMTimerSpacing));
-    form().btnStartClick();
-    Settle();
-    QVERIFY(Playing());
+    if (spaced) QVERIFY(elapse(fakes(), form().spacingTimer));
+    form().toggle();
+    settle();
+    QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, opens + 1);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), lengthNow);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), lengthNow);
 }
 
 // A level change restarts the sequence's key and the key's length elapses inside the restart's wait:
 // the key ends there and the sequence goes on with its next key after the spacing.
 void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
-    form().SpinEditDuree->setValue(300);
-    form().SpinEditSpacing->setValue(100);
-    form().EditDTMF->setText(QStringLiteral("12"));
+    form().toneLengthEdit->setValue(300);
+    form().spacingEdit->setValue(100);
+    form().recorderEdit->setText(QStringLiteral("12"));
     Autopilot pilot(form(), fakes());
     bool restarted = false;
     bool lengthElapsed = false;
     pilot.script = [&] {
-        if (restarted || !Playing()) return;
+        if (restarted || !isPlaying()) return;
         restarted = true;
-        fakes().device.before_close = [&] { lengthElapsed = Elapse(fakes(), form().MMTimerDuree); };
-        form().tkbRightLevel->setValue(20);
-        form().Timer1Timer();
+        fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), form().toneLengthTimer); };
+        form().rightLevelSlider->setValue(20);
+        form().applyLevels();
     };
-    form().MenuReplaylastDTMFClick();
+    form().playSequence();
     QVERIFY(restarted);
     QVERIFY(lengthElapsed);
-    QVERIFY(!pilot.gave_up);
+    QVERIFY(!pilot.gaveUp);
     // Key 1's length was let elapse inside the wait, so the autopilot let only the spacing elapse.
     QCOMPARE(pilot.elapsed, (QStringList{"100@1"}));
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("12"));
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min_bis, 1336.0);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), 300);
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 300);
 }
 
 void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
-    form().SpinEditDuree->setValue(500);
-    form().SpinEditSpacing->setValue(1000);
-    fakes().device.open_result = 4;
-    form().ButtonTone1750Click();
-    Settle();
-    QVERIFY(!Playing());
+    form().toneLengthEdit->setValue(500);
+    form().spacingEdit->setValue(1000);
+    fakes().device.openResult = 4;
+    form().playBurst();
+    settle();
+    QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), 500);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 500);
 
-    fakes().device.open_result = 0;
-    QVERIFY(Elapse(fakes(), form().MMTimerDuree)); // its click starts the tone this time
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min, 1750.0);
+    fakes().device.openResult = 0;
+    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // its click starts the tone this time
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.frequency, 1750.0);
     // The length this start armed is switched off again: the tone plays on, and the spacing runs.
-    QVERIFY(!form().MMTimerDuree->Enabled());
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), -1);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerSpacing), 1000);
+    QVERIFY(!form().toneLengthTimer->enabled());
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), -1);
+    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), 1000);
 
-    form().btnStartClick(); // refused during the spacing
-    Settle();
-    QVERIFY(Playing());
-    QVERIFY(Elapse(fakes(), form().MMTimerSpacing));
-    form().btnStartClick();
-    Settle();
-    QVERIFY(!Playing());
+    form().toggle(); // refused during the spacing
+    settle();
+    QVERIFY(isPlaying());
+    QVERIFY(elapse(fakes(), form().spacingTimer));
+    form().toggle();
+    settle();
+    QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
 }
 

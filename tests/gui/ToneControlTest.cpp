@@ -13,7 +13,7 @@
 class ToneControlTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<FormUnderTest>(); }
+    void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
     void guardsRefuseBothWays_data();
     void guardsRefuseBothWays();
@@ -28,24 +28,24 @@ class ToneControlTest : public QObject {
     void failedOpenIsReportedAndStaysIdle();
 
   private:
-    TForm1& form() { return *t_->form; }
+    MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool Playing() { return form().engine.sweep_running; }
-    std::unique_ptr<FormUnderTest> t_;
+    bool isPlaying() { return form().output.playing; }
+    std::unique_ptr<WindowUnderTest> t_;
 };
 
 namespace {
-enum Guard { SpacingRuns, FreeToneEmpty, FreeToneEmptyKeySelected, BothChannelsOff };
+enum Guard { kSpacingRuns, kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
 }
 
 void ToneControlTest::guardsRefuseBothWays_data() {
     QTest::addColumn<int>("guard");
     QTest::addColumn<bool>("playing");
     const std::pair<const char*, Guard> guards[] = {
-        {"spacing runs", SpacingRuns},
-        {"free tone empty", FreeToneEmpty},
-        {"free tone empty, key selected", FreeToneEmptyKeySelected},
-        {"both channels off", BothChannelsOff}};
+        {"spacing runs", kSpacingRuns},
+        {"free tone empty", kFreeToneEmpty},
+        {"free tone empty, key selected", kFreeToneEmptyKeySelected},
+        {"both channels off", kBothChannelsOff}};
     for (const auto& [name, guard] : guards) {
         QTest::addRow("%s, idle", name) << int(guard) << false;
         QTest::addRow("%s, playing", name) << int(guard) << true;
@@ -56,116 +56,116 @@ void ToneControlTest::guardsRefuseBothWays() {
     QFETCH(int, guard);
     QFETCH(bool, playing);
     if (playing) {
-        form().ButtonToneClick(); // the free tone, 1000 Hz
-        Settle();
-        QVERIFY(Playing());
+        form().playFreeTone(); // the free tone, 1000 Hz
+        settle();
+        QVERIFY(isPlaying());
     }
     switch (guard) {
-    case SpacingRuns:
-        form().MMTimerSpacing->SetInterval(1000);
-        form().MMTimerSpacing->SetEnabled(true);
+    case kSpacingRuns:
+        form().spacingTimer->setInterval(1000);
+        form().spacingTimer->setEnabled(true);
         break;
-    case FreeToneEmpty:
-        form().edtF1->clear();
+    case kFreeToneEmpty:
+        form().freeToneEdit->clear();
         break;
-    case FreeToneEmptyKeySelected:
-        form().edtF1->clear();
-        form().DtmfKeyIndex = 5;
+    case kFreeToneEmptyKeySelected:
+        form().freeToneEdit->clear();
+        form().dtmfKey = 5;
         break;
-    case BothChannelsOff:
-        form().chkLeft->setChecked(false);
-        form().chkRight->setChecked(false);
+    case kBothChannelsOff:
+        form().leftChannelCheck->setChecked(false);
+        form().rightChannelCheck->setChecked(false);
         break;
     }
     const std::size_t calls = fakes().device.calls.size();
-    const bool lengthArmed = form().MMTimerDuree->Enabled();
+    const bool lengthArmed = form().toneLengthTimer->enabled();
 
-    form().btnStartClick();
-    Settle();
+    form().toggle();
+    settle();
 
-    QCOMPARE(Playing(), playing);
+    QCOMPARE(isPlaying(), playing);
     QCOMPARE(fakes().device.calls.size(), calls); // no open, no reset
-    QCOMPARE(form().MMTimerDuree->Enabled(), lengthArmed);
+    QCOMPARE(form().toneLengthTimer->enabled(), lengthArmed);
     QCOMPARE(fakes().messages.shown, QStringList{});
-    QCOMPARE(form().EditDTMF->text(), QString());
+    QCOMPARE(form().recorderEdit->text(), QString());
 }
 
 void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
-    form().edtF1->clear();
-    form().ButtonToneClick();
+    form().freeToneEdit->clear();
+    form().playFreeTone();
     for (int k = 1; k <= 16; ++k) {
-        form().KeypadClick(k);
-        QCOMPARE(form().DtmfKeyIndex, k); // stored though refused
+        form().playDtmfKey(k);
+        QCOMPARE(form().dtmfKey, k); // stored though refused
     }
     QCOMPARE(fakes().device.opens, 0);
 
-    form().ButtonTone1750Click();
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min, 1750.0);
-    form().btnStartClick();
-    QVERIFY(!Playing());
+    form().playBurst();
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.frequency, 1750.0);
+    form().toggle();
+    QVERIFY(!isPlaying());
 
-    form().KeypadClick(5); // "4"
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("4"));
+    form().playDtmfKey(5); // "4"
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("4"));
     QCOMPARE(fakes().device.opens, 2);
 }
 
 void ToneControlTest::toneButtonWhilePlayingStopsAndSelects() {
-    form().CtcssClick(3);
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min, 71.9);
+    form().playCtcss(3);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.frequency, 71.9);
 
-    form().CtcssClick(9);
-    Settle();
-    QVERIFY(!Playing());
-    QCOMPARE(form().TypeTone, 9);
+    form().playCtcss(9);
+    settle();
+    QVERIFY(!isPlaying());
+    QCOMPARE(form().toneType, 9);
     QCOMPARE(fakes().device.opens, 1);
-    QVERIFY(!form().MMTimerDuree->Enabled());
+    QVERIFY(!form().toneLengthTimer->enabled());
 
-    form().CtcssClick(9);
-    Settle();
-    QVERIFY(Playing());
-    QCOMPARE(form().engine.generator.f_min, 88.5);
+    form().playCtcss(9);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(form().output.generator.frequency, 88.5);
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(fakes().device.most_open_at_once, 1);
+    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
 }
 
 void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     auto expectIdle = [this] {
-        QVERIFY(!Playing());
-        QCOMPARE(form().btnStart->text(), QStringLiteral("&Start"));
-        QVERIFY(!form().ImageLedOFF->isHidden());
-        QVERIFY(form().ImageLEDON->isHidden());
-        QVERIFY(form().edtF1->isEnabled());
+        QVERIFY(!isPlaying());
+        QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
+        QVERIFY(!form().ledOffImage->isHidden());
+        QVERIFY(form().ledOnImage->isHidden());
+        QVERIFY(form().freeToneEdit->isEnabled());
     };
     auto expectPlaying = [this] {
-        QVERIFY(Playing());
-        QCOMPARE(form().btnStart->text(), QStringLiteral("&STOP"));
-        QVERIFY(form().ImageLedOFF->isHidden());
-        QVERIFY(!form().ImageLEDON->isHidden());
-        QVERIFY(!form().edtF1->isEnabled());
+        QVERIFY(isPlaying());
+        QCOMPARE(form().startButton->text(), QStringLiteral("&STOP"));
+        QVERIFY(form().ledOffImage->isHidden());
+        QVERIFY(!form().ledOnImage->isHidden());
+        QVERIFY(!form().freeToneEdit->isEnabled());
     };
     expectIdle();
-    form().ButtonBClick();
-    Settle();
+    form().playDtmfKey(8);
+    settle();
     expectPlaying();
-    QCOMPARE(form().engine.generator.f_min, 770.0);
-    QCOMPARE(form().engine.generator.f_min_bis, 1633.0);
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("B"));
+    QCOMPARE(form().output.generator.frequency, 770.0);
+    QCOMPARE(form().output.generator.secondFrequency, 1633.0);
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("B"));
 
-    form().ButtonBClick();
-    Settle();
+    form().playDtmfKey(8);
+    settle();
     expectIdle();
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("B"));
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("B"));
 
-    form().ButtonBClick();
-    Settle();
+    form().playDtmfKey(8);
+    settle();
     expectPlaying();
-    QCOMPARE(form().EditDTMF->text(), QStringLiteral("BB"));
+    QCOMPARE(form().recorderEdit->text(), QStringLiteral("BB"));
 }
 
 void ToneControlTest::freeToneTextStaysParseable_data() {
@@ -190,8 +190,8 @@ void ToneControlTest::freeToneTextStaysParseable_data() {
 void ToneControlTest::freeToneTextStaysParseable() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    form().edtF1->setText(typed);
-    QCOMPARE(form().edtF1->text(), expected);
+    form().freeToneEdit->setText(typed);
+    QCOMPARE(form().freeToneEdit->text(), expected);
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
@@ -210,14 +210,14 @@ void ToneControlTest::lengthTimerArmedForPositiveLength() {
     QFETCH(QString, length);
     QFETCH(unsigned, openResult);
     QFETCH(int, armedWith);
-    form().SpinEditDuree->setText(length);
-    fakes().device.open_result = openResult;
-    form().CtcssClick(20);
-    Settle();
-    QCOMPARE(Playing(), openResult == 0);
-    QCOMPARE(form().MMTimerDuree->Enabled(), armedWith > 0);
-    QCOMPARE(PendingDelay(fakes(), form().MMTimerDuree), armedWith);
-    if (armedWith > 0) QCOMPARE(form().MMTimerDuree->Interval(), armedWith);
+    form().toneLengthEdit->setText(length);
+    fakes().device.openResult = openResult;
+    form().playCtcss(20);
+    settle();
+    QCOMPARE(isPlaying(), openResult == 0);
+    QCOMPARE(form().toneLengthTimer->enabled(), armedWith > 0);
+    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), armedWith);
+    if (armedWith > 0) QCOMPARE(form().toneLengthTimer->interval(), armedWith);
 }
 
 void ToneControlTest::failedOpenIsReportedAndStaysIdle_data() {
@@ -250,27 +250,27 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     QFETCH(QString, recorded);
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
-    fakes().device.open_result = code;
+    fakes().device.openResult = code;
     if (key)
-        form().KeypadClick(key);
+        form().playDtmfKey(key);
     else
-        form().ButtonTone1750Click();
-    Settle();
+        form().playBurst();
+    settle();
     QLocale::setDefault(before);
 
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
-    QVERIFY(!Playing());
-    QVERIFY(form().engine.closed);
-    QCOMPARE(form().btnStart->text(), QStringLiteral("&Start"));
-    QVERIFY(form().ImageLEDON->isHidden());
-    QVERIFY(form().edtF1->isEnabled());
-    QCOMPARE(form().EditDTMF->text(), recorded);
+    QVERIFY(!isPlaying());
+    QVERIFY(form().output.deviceIdle);
+    QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
+    QVERIFY(form().ledOnImage->isHidden());
+    QVERIFY(form().freeToneEdit->isEnabled());
+    QCOMPARE(form().recorderEdit->text(), recorded);
 
     // Nothing is left half open: the next press tries again.
-    fakes().device.open_result = 0;
-    form().btnStartClick();
-    Settle();
-    QVERIFY(Playing());
+    fakes().device.openResult = 0;
+    form().toggle();
+    settle();
+    QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, 1);
 }
 

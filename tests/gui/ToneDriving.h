@@ -2,9 +2,9 @@
 // Driving the window's tone code by hand: a window with fresh fakes, delivery of what the fake device
 // and the millisecond timers have posted, a timer that elapses when the test says so, and an autopilot
 // for the sequence player, which waits for events in a loop of its own.
-#include "FormFixture.h"
-#include "app/MainForm.h"
-#include "timer/MMTimer.h"
+#include "WindowFixture.h"
+#include "app/MainWindow.h"
+#include "timer/PrecisionTimer.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -17,37 +17,37 @@
 // Delivers what the fake device and the timer relay have posted, one generation after another (an Open
 // queues chunks, a reset returns headers whose Done asks for the close, ...). Qt timers do not run here,
 // so the one-second level check never runs behind a test's back.
-inline void Settle() {
+inline void settle() {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::sendPostedEvents();
 }
 
 // The timer's pending event elapses and its handler runs. False when the timer had nothing pending.
-inline bool Elapse(FakeServices& fakes, TMMTimer* timer) {
-    if (!timer->Enabled() || !fakes.timers.Fire(timer->TimerID())) return false;
-    Settle();
+inline bool elapse(FakeServices& fakes, PrecisionTimer* timer) {
+    if (!timer->enabled() || !fakes.timers.fire(timer->eventId())) return false;
+    settle();
     return true;
 }
 
 // The delay of the timer's pending event, or -1 when it has none.
-inline int PendingDelay(const FakeServices& fakes, const TMMTimer* timer) {
-    const FakeTimerService::Event* e = fakes.timers.Find(timer->TimerID());
-    return e ? static_cast<int>(e->delay_ms) : -1;
+inline int pendingDelay(const FakeServices& fakes, const PrecisionTimer* timer) {
+    const FakeTimerService::Event* e = fakes.timers.find(timer->eventId());
+    return e ? static_cast<int>(e->delayMs) : -1;
 }
 
 // A window as the user first sees it (CTCSS buttons shown), with its fakes. The level check that
 // creation arms has run already, so only a test's own level changes arm it again.
-struct FormUnderTest {
+struct WindowUnderTest {
     std::unique_ptr<FakeServices> fakes = std::make_unique<FakeServices>();
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
-    FormUnderTest() : form(std::make_unique<TForm1>(fakes->services())) {
-        form->BitBtnCloseDTMFClick();
-        form->Timer1Timer();
+    WindowUnderTest() : form(std::make_unique<MainWindow>(fakes->services())) {
+        form->hidePresets();
+        form->applyLevels();
     }
-    ~FormUnderTest() {
-        form->engine.StopTone();
-        Settle();
+    ~WindowUnderTest() {
+        form->output.stopTone();
+        settle();
         form.reset(); // before the fakes, which it uses
     }
 };
@@ -57,10 +57,10 @@ struct FormUnderTest {
 // up and stops the sequence, so a fault ends the test instead of hanging it.
 class Autopilot {
   public:
-    Autopilot(TForm1& form, FakeServices& fakes, int limit = 500)
+    Autopilot(MainWindow& form, FakeServices& fakes, int limit = 500)
         : form_(form), fakes_(fakes), limit_(limit) {
         tick_.setInterval(0);
-        QObject::connect(&tick_, &QTimer::timeout, [this] { Turn(); });
+        QObject::connect(&tick_, &QTimer::timeout, [this] { turn(); });
         tick_.start();
     }
     ~Autopilot() { tick_.stop(); }
@@ -68,24 +68,24 @@ class Autopilot {
     std::function<void()> script;
     // Each timer let elapse, as "delay@opens": its delay and how many devices had been opened by then.
     QStringList elapsed;
-    bool gave_up = false;
+    bool gaveUp = false;
 
   private:
-    void Turn() {
+    void turn() {
         if (++turns_ > limit_) {
-            gave_up = true;
+            gaveUp = true;
             tick_.stop();
-            form_.BitBtnStopSequenceClick();
+            form_.stopSequence();
             return;
         }
         if (script) script();
-        if (fakes_.timers.Pending().empty()) return;
-        const FakeTimerService::Event next = fakes_.timers.Pending().front();
-        elapsed << QStringLiteral("%1@%2").arg(next.delay_ms).arg(fakes_.device.opens);
-        fakes_.timers.Fire(next.id);
+        if (fakes_.timers.pending().empty()) return;
+        const FakeTimerService::Event next = fakes_.timers.pending().front();
+        elapsed << QStringLiteral("%1@%2").arg(next.delayMs).arg(fakes_.device.opens);
+        fakes_.timers.fire(next.id);
     }
 
-    TForm1& form_;
+    MainWindow& form_;
     FakeServices& fakes_;
     const int limit_;
     int turns_ = 0;

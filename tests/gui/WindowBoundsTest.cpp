@@ -1,7 +1,7 @@
 // Where a window whose saved bounds lie off every screen ends up: the rule as a table, and a window
 // that reads such bounds from its settings file.
 #include "app/WindowBounds.h"
-#include "FormFixture.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -50,7 +50,7 @@ void WindowBoundsTest::keepFrameOnScreen() {
     QFETCH(QRect, frame);
     QFETCH(Screens, screens);
     QFETCH(QRect, expected);
-    QCOMPARE(KeepFrameOnScreen(frame, screens, screens.front()), expected);
+    QCOMPARE(frameOnScreen(frame, screens, screens.front()), expected);
 }
 
 void WindowBoundsTest::windowWithBoundsOffScreenComesBack_data() {
@@ -76,12 +76,12 @@ void WindowBoundsTest::windowWithBoundsOffScreenComesBack() {
     ini.close();
 
     FakeServices fakes;
-    TForm1 form(fakes.services());
-    form.SettingsDir = dir.path();
-    form.IniExists = true;
+    MainWindow form(fakes.services());
+    form.settingsDir = dir.path();
+    form.settingsFileExisted = true;
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QVERIFY(form.SettingsApplied);
+    QVERIFY(form.settingsApplied);
 
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect frame = form.frameGeometry();

@@ -27,7 +27,7 @@ TEST(LineList, LineEnds) {
         {BYTES("K=\xc3\xa9\0x"), {QString::fromUtf16(u"K=\u00e9") + QChar(0) + u'x'}},
     };
     for (const Case& c : cases) {
-        const LineList list = LineList::FromBytes(c.bytes);
+        const LineList list = LineList::fromBytes(c.bytes);
         EXPECT_EQ(list.lines, c.lines) << c.bytes.toHex(' ').toStdString();
         EXPECT_EQ(list.encoding, LineEncoding::Locale);
     }
@@ -51,18 +51,18 @@ TEST(LineList, MarksReadAndWrittenBack) {
     };
     const QStringList expected{QString::fromUtf16(u"FTONE=\u00e9"), "[x]"};
     for (const Case& c : cases) {
-        const LineList list = LineList::FromBytes(c.bytes);
+        const LineList list = LineList::fromBytes(c.bytes);
         EXPECT_EQ(list.encoding, c.encoding);
         EXPECT_EQ(list.lines, expected);
-        EXPECT_EQ(list.ToBytes(), c.bytes) << static_cast<int>(c.encoding);
+        EXPECT_EQ(list.toBytes(), c.bytes) << static_cast<int>(c.encoding);
     }
     // A mark is taken off once; a second one is content.
-    const LineList twice = LineList::FromBytes(BYTES("\xef\xbb\xbf\xef\xbb\xbfX"));
+    const LineList twice = LineList::fromBytes(BYTES("\xef\xbb\xbf\xef\xbb\xbfX"));
     EXPECT_EQ(twice.lines, QStringList{QChar(0xFEFF) + QString("X")});
     // Line ends other than CR LF are written back as CR LF.
-    EXPECT_EQ(LineList::FromBytes(BYTES("\xef\xbb\xbf"
+    EXPECT_EQ(LineList::fromBytes(BYTES("\xef\xbb\xbf"
                                         "A\nB\rC"))
-                  .ToBytes(),
+                  .toBytes(),
               BYTES("\xef\xbb\xbf"
                     "A\r\nB\r\nC\r\n"));
 }

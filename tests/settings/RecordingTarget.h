@@ -8,22 +8,22 @@ class RecordingTarget : public SettingsTarget {
   public:
     QStringList calls;
 
-    void SetWindowLeft(int v) override { Add("Left", v); }
-    void SetWindowTop(int v) override { Add("Top", v); }
-    void SetWindowHeight(int v) override { Add("Height", v); }
-    void SetWindowWidth(int v) override { Add("Width", v); }
-    void SetFreeToneText(const QString& t) override { calls << "FreeTone " + t; }
-    void SetToneLength(int v) override { Add("ToneLength", v); }
-    void SetSpacing(int v) override { Add("Spacing", v); }
-    void UntickLeft() override { calls << "UntickLeft"; }
-    void UntickRight() override { calls << "UntickRight"; }
-    void SetLeftLevel(int v) override { Add("LeftLevel", v); }
-    void SetRightLevel(int v) override { Add("RightLevel", v); }
-    void SetCorrection(int v) override { Add("Correction", v); }
-    void SetSelectedPresetNone() override { calls << "PresetNone"; }
-    void TickPreset(int n) override { Add("TickPreset", n); }
-    void SetPresetText(int n, const QString& t) override { calls << QString("Preset%1 %2").arg(n).arg(t); }
+    void setWindowLeft(int v) override { add("Left", v); }
+    void setWindowTop(int v) override { add("Top", v); }
+    void setWindowHeight(int v) override { add("Height", v); }
+    void setWindowWidth(int v) override { add("Width", v); }
+    void setFreeToneText(const QString& t) override { calls << "FreeTone " + t; }
+    void setToneLength(int v) override { add("ToneLength", v); }
+    void setSpacing(int v) override { add("Spacing", v); }
+    void untickLeft() override { calls << "UntickLeft"; }
+    void untickRight() override { calls << "UntickRight"; }
+    void setLeftLevel(int v) override { add("LeftLevel", v); }
+    void setRightLevel(int v) override { add("RightLevel", v); }
+    void setCorrection(int v) override { add("Correction", v); }
+    void setSelectedPresetNone() override { calls << "PresetNone"; }
+    void tickPreset(int n) override { add("TickPreset", n); }
+    void setPresetText(int n, const QString& t) override { calls << QString("Preset%1 %2").arg(n).arg(t); }
 
   private:
-    void Add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }
+    void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }
 };

@@ -54,6 +54,6 @@ TEST(SettingsNumber, Table) {
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text.data(), static_cast<qsizetype>(c.text.size()));
-        EXPECT_EQ(SettingsNumber(text), c.value) << text.toStdString();
+        EXPECT_EQ(settingsNumber(text), c.value) << text.toStdString();
     }
 }

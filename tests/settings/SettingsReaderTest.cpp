@@ -34,7 +34,7 @@ TEST(SettingsReader, Table) {
     };
     for (const Case& c : cases) {
         RecordingTarget target;
-        ApplySettingsLines(c.lines, target);
+        applySettingsLines(c.lines, target);
         EXPECT_EQ(target.calls, c.calls) << c.lines.join(" | ").toStdString();
     }
 }

@@ -11,13 +11,13 @@ TEST(SettingsWriter, ExampleFile) {
     s.top = 122;
     s.height = 360;
     s.width = 668;
-    s.free_tone_text = "1000";
-    s.tone_length = 500;
-    s.selected_preset = 2;
-    s.preset_texts[1] = "123A";
-    s.preset_texts[2] = "*#0";
-    const LineList file{SettingsLines(s), LineEncoding::Locale};
-    EXPECT_EQ(file.ToBytes(), QByteArray("[Pelmora V1.1.2 DX]\r\n"
+    s.freeToneText = "1000";
+    s.toneLength = 500;
+    s.selectedPreset = 2;
+    s.presetTexts[1] = "123A";
+    s.presetTexts[2] = "*#0";
+    const LineList file{settingsLines(s), LineEncoding::Locale};
+    EXPECT_EQ(file.toBytes(), QByteArray("[Pelmora V1.1.2 DX]\r\n"
                                          "POSL=197\r\n"
                                          "POST=122\r\n"
                                          "POSH=360\r\n"
@@ -38,13 +38,13 @@ TEST(SettingsWriter, ExampleFile) {
 TEST(SettingsWriter, ReadBackWithoutSelection) {
     SettingsSnapshot s;
     s.left = -8;
-    s.free_tone_text = "";
-    s.left_on = false;
-    s.right_level = 26;
+    s.freeToneText = "";
+    s.leftOn = false;
+    s.rightLevel = 26;
     s.correction = -50;
-    s.preset_texts[10] = "99";
+    s.presetTexts[10] = "99";
     RecordingTarget target;
-    ApplySettingsLines(SettingsLines(s), target);
+    applySettingsLines(settingsLines(s), target);
     EXPECT_EQ(target.calls, (QStringList{"Left -8", "Top 0", "Height 0", "Width 0", "FreeTone ",
                                          "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
                                          "RightLevel 26", "Correction -50", "Preset10 99"}));

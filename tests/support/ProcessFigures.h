@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 
 // Resident memory in kB, from /proc/self/status; -1 if it cannot be read.
-inline long RssKb() {
+inline long rssKb() {
     QFile status("/proc/self/status");
     if (!status.open(QIODevice::ReadOnly)) return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -15,7 +15,7 @@ inline long RssKb() {
 }
 
 // User and system CPU time of all threads so far, in seconds.
-inline double CpuSeconds() {
+inline double cpuSeconds() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +

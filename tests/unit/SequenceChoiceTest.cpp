@@ -1,4 +1,4 @@
-#include "control/SequenceChoice.h"
+#include "tones/SequenceChoice.h"
 
 #include <gtest/gtest.h>
 
@@ -28,15 +28,15 @@ TEST(SequenceChoice, Table) {
     };
     for (const Case& c : cases) {
         const SequenceInputs in{c.panel, c.selected, c.preset, c.recorder};
-        EXPECT_EQ(ChooseSequenceSource(in), c.expected)
+        EXPECT_EQ(chooseSequenceSource(in), c.expected)
             << c.panel << " " << c.selected << " '" << c.preset << "' '" << c.recorder << "'";
     }
 }
 
 TEST(SequenceChoice, KeyCharactersOnly) {
-    EXPECT_EQ(KeyCharactersOnly("12 - 3a Bx#*z"), "123aB#*");
-    EXPECT_EQ(KeyCharactersOnly("xyz"), "");
-    EXPECT_EQ(KeyCharactersOnly("12e"), "12");
+    EXPECT_EQ(keyCharactersOnly("12 - 3a Bx#*z"), "123aB#*");
+    EXPECT_EQ(keyCharactersOnly("xyz"), "");
+    EXPECT_EQ(keyCharactersOnly("12e"), "12");
     // Look-alikes are no key characters: full-width digit, a surrogate pair, Cyrillic A.
-    EXPECT_EQ(KeyCharactersOnly(QString::fromUtf16(u"\uff11\U0001F600\u0410" "1")), "1");
+    EXPECT_EQ(keyCharactersOnly(QString::fromUtf16(u"\uff11\U0001F600\u0410" "1")), "1");
 }

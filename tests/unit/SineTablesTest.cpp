@@ -7,8 +7,8 @@
 #include <numeric>
 
 TEST(SineTables, FullScaleEntries) {
-    TSineTable t;
-    BuildSineTable(&t, 1.0L);
+    SineTable t;
+    buildSineTable(&t, 1.0L);
     const std::pair<int, int> expected[] = {{0, 0},     {1, 6},      {2, 13},     {8191, 32767}, {8192, 32767},
                                             {8193, 32767}, {16383, 6}, {16384, 0}, {16385, -6},   {24576, -32767},
                                             {32767, -6}};
@@ -17,20 +17,20 @@ TEST(SineTables, FullScaleEntries) {
 }
 
 TEST(SineTables, DefaultLevelAndSilence) {
-    TSineTable t;
-    BuildSineTable(&t, static_cast<double>(std::pow(10.0L, -6.0L / 20.0L)));
+    SineTable t;
+    buildSineTable(&t, static_cast<double>(std::pow(10.0L, -6.0L / 20.0L)));
     EXPECT_EQ(t[1], 3);
     EXPECT_EQ(t[8192], 16422);
     EXPECT_EQ(t[24576], -16422);
-    BuildSineTable(&t, 0.0L);
-    for (audio_sample s : t) ASSERT_EQ(s, 0);
+    buildSineTable(&t, 0.0L);
+    for (AudioSample s : t) ASSERT_EQ(s, 0);
 }
 
 TEST(SineTables, QuarterWaveSymmetryAtEveryLevel) {
-    TSineTable t;
+    SineTable t;
     for (int p = 0; p <= 26; ++p) {
         const double amplitude = p == 0 ? 1.0 : static_cast<double>(std::pow(10.0L, -p / 20.0L));
-        BuildSineTable(&t, amplitude);
+        buildSineTable(&t, amplitude);
         for (int i = 1; i < 8192; ++i) {
             ASSERT_EQ(t[16384 - i], t[i]);
             ASSERT_EQ(t[16384 + i], -t[i]);
@@ -44,26 +44,26 @@ TEST(SineTables, QuarterWaveSymmetryAtEveryLevel) {
 
 TEST(SineTables, EnsureBuildsOnlyOutOfDateTablesAndRecordsAmplitude) {
     SignalGenerator g;
-    ASSERT_TRUE(g.Allocate().tables);
-    EXPECT_EQ(g.present_left_amplitude, -1.0);
-    EXPECT_EQ(g.present_right_amplitude, -1.0);
-    g.left_amplitude = 1.0;
-    g.right_amplitude = 0.5;
-    g.EnsureLeftTable();
-    EXPECT_TRUE(g.left_sine_table_valid);
-    EXPECT_EQ(g.present_left_amplitude, 1.0);
-    EXPECT_EQ(g.present_right_amplitude, -1.0);
-    EXPECT_EQ((*g.left_sine_table)[8192], 32767);
+    ASSERT_TRUE(g.allocate().tables);
+    EXPECT_EQ(g.leftTableAmplitude, -1.0);
+    EXPECT_EQ(g.rightTableAmplitude, -1.0);
+    g.leftAmplitude = 1.0;
+    g.rightAmplitude = 0.5;
+    g.ensureLeftTable();
+    EXPECT_TRUE(g.leftTableValid);
+    EXPECT_EQ(g.leftTableAmplitude, 1.0);
+    EXPECT_EQ(g.rightTableAmplitude, -1.0);
+    EXPECT_EQ((*g.leftTable)[8192], 32767);
 
     // A valid table is left alone even when the amplitude has changed since.
-    g.left_amplitude = 0.0;
-    g.EnsureLeftTable();
-    EXPECT_EQ(g.present_left_amplitude, 1.0);
-    EXPECT_EQ((*g.left_sine_table)[8192], 32767);
+    g.leftAmplitude = 0.0;
+    g.ensureLeftTable();
+    EXPECT_EQ(g.leftTableAmplitude, 1.0);
+    EXPECT_EQ((*g.leftTable)[8192], 32767);
 
     // The high tone's tables record the same channel amplitude.
-    g.EnsureRightTableBis();
-    EXPECT_EQ(g.present_right_amplitude, 0.5);
-    EXPECT_FALSE(g.right_sine_table_valid);
-    EXPECT_EQ((*g.right_sine_table_bis)[8192], 16384); // 16383.5 rounds to even
+    g.ensureRightSecondTable();
+    EXPECT_EQ(g.rightTableAmplitude, 0.5);
+    EXPECT_FALSE(g.rightTableValid);
+    EXPECT_EQ((*g.rightSecondTable)[8192], 16384); // 16383.5 rounds to even
 }

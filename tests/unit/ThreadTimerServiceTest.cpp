@@ -1,6 +1,6 @@
-// The real timer service, alone and under TMMTimer. Waits are generous; no test asserts on time.
+// The real timer service, alone and under PrecisionTimer. Waits are generous; no test asserts on time.
 #include "timer/ThreadTimerService.h"
-#include "timer/MMTimer.h"
+#include "timer/PrecisionTimer.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -19,33 +19,33 @@ constexpr int kWaitMs = 10000;
 TEST(ThreadTimerService, RefusesWhatItCannotServeAndIgnoresUnknownIdentifiers) {
     ThreadTimerService service;
     TimeCaps caps;
-    ASSERT_TRUE(service.GetDevCaps(caps));
-    EXPECT_EQ(caps.period_min, 1u);
-    EXPECT_GE(caps.period_max, 100000u);
+    ASSERT_TRUE(service.getDevCaps(caps));
+    EXPECT_EQ(caps.periodMin, 1u);
+    EXPECT_GE(caps.periodMax, 100000u);
     const auto noop = [](std::uint32_t) {};
-    EXPECT_EQ(service.SetEvent(0, 1, noop, TIME_ONESHOT), 0u);
-    EXPECT_EQ(service.SetEvent(caps.period_max + 1, 1, noop, TIME_ONESHOT), 0u);
-    EXPECT_EQ(service.SetEvent(10, 1, nullptr, TIME_ONESHOT), 0u);
-    EXPECT_EQ(service.SetEvent(10, 1, noop, static_cast<TTIMERMode>(2)), 0u);
+    EXPECT_EQ(service.setEvent(0, 1, noop, kTimerOneShot), 0u);
+    EXPECT_EQ(service.setEvent(caps.periodMax + 1, 1, noop, kTimerOneShot), 0u);
+    EXPECT_EQ(service.setEvent(10, 1, nullptr, kTimerOneShot), 0u);
+    EXPECT_EQ(service.setEvent(10, 1, noop, static_cast<TimerMode>(2)), 0u);
 
-    const auto a = service.SetEvent(caps.period_max, 1, noop, TIME_ONESHOT);
-    service.KillEvent(a);
-    const auto b = service.SetEvent(caps.period_max, 1, noop, TIME_PERIODIC);
+    const auto a = service.setEvent(caps.periodMax, 1, noop, kTimerOneShot);
+    service.killEvent(a);
+    const auto b = service.setEvent(caps.periodMax, 1, noop, kTimerPeriodic);
     EXPECT_NE(a, 0u);
     EXPECT_GT(b, a); // never reused
-    service.KillEvent(b);
-    service.KillEvent(b);
-    service.KillEvent(0);
-    service.KillEvent(b + 1000);
+    service.killEvent(b);
+    service.killEvent(b);
+    service.killEvent(0);
+    service.killEvent(b + 1000);
 }
 
 TEST(ThreadTimerService, NoCallbackRunsAfterKillEventReturns) {
     ThreadTimerService service;
     std::atomic<int> calls{0};
-    const auto id = service.SetEvent(
-        1, 1, [&](std::uint32_t) { ++calls; }, TIME_PERIODIC);
+    const auto id = service.setEvent(
+        1, 1, [&](std::uint32_t) { ++calls; }, kTimerPeriodic);
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 3; }, kWaitMs));
-    service.KillEvent(id);
+    service.killEvent(id);
     const int after = calls;
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(calls, after);
@@ -56,47 +56,47 @@ TEST(ThreadTimerService, CallbackMayKillItsOwnEvent) {
     std::atomic<int> calls{0};
     std::atomic<std::uint32_t> id{0};
     std::atomic<bool> armed{false};
-    id = service.SetEvent(
+    id = service.setEvent(
         1, 1,
         [&](std::uint32_t self) {
             ++calls;
             while (!armed)
                 std::this_thread::yield(); // `id` is stored
-            service.KillEvent(id == self ? self : 0);
+            service.killEvent(id == self ? self : 0);
         },
-        TIME_PERIODIC);
+        kTimerPeriodic);
     armed = true;
     ASSERT_TRUE(QTest::qWaitFor([&] { return calls >= 1; }, kWaitMs));
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     EXPECT_EQ(calls, 1);
 }
 
-TEST(MMTimerReal, OneShotFiresOnceOnTheUiThread) {
-    TMMTimer timer(nullptr);
-    timer.SetTimerMode(TIME_ONESHOT);
-    timer.SetInterval(50);
+TEST(PrecisionTimerReal, OneShotFiresOnceOnTheUiThread) {
+    PrecisionTimer timer(nullptr);
+    timer.setMode(kTimerOneShot);
+    timer.setInterval(50);
     int fired = 0;
     QThread* thread = nullptr;
-    timer.SetOnTimer([&](TMMTimer*) {
+    timer.setOnTimer([&](PrecisionTimer*) {
         ++fired;
         thread = QThread::currentThread();
     });
-    timer.SetEnabled(true);
+    timer.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, kWaitMs));
     QTest::qWait(150);
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(thread, QCoreApplication::instance()->thread());
-    EXPECT_TRUE(timer.Enabled());
+    EXPECT_TRUE(timer.enabled());
 }
 
 // Counts the events the real service elapses, to know that one is on its way to the UI thread.
 class CountingService final : public TimerService {
   public:
-    bool GetDevCaps(TimeCaps& caps) override { return inner_.GetDevCaps(caps); }
-    void BeginPeriod(std::uint32_t res) override { inner_.BeginPeriod(res); }
-    std::uint32_t SetEvent(std::uint32_t delay, std::uint32_t res, TimerCallback cb,
-                           TTIMERMode mode) override {
-        return inner_.SetEvent(
+    bool getDevCaps(TimeCaps& caps) override { return inner_.getDevCaps(caps); }
+    void beginPeriod(std::uint32_t res) override { inner_.beginPeriod(res); }
+    std::uint32_t setEvent(std::uint32_t delay, std::uint32_t res, TimerCallback cb,
+                           TimerMode mode) override {
+        return inner_.setEvent(
             delay, res,
             [this, cb](std::uint32_t id) {
                 cb(id);
@@ -104,39 +104,39 @@ class CountingService final : public TimerService {
             },
             mode);
     }
-    void KillEvent(std::uint32_t id) override { inner_.KillEvent(id); }
+    void killEvent(std::uint32_t id) override { inner_.killEvent(id); }
     std::atomic<int> elapsed{0};
 
   private:
     ThreadTimerService inner_;
 };
 
-TEST(MMTimerReal, StoppedTimerRunsNothingForAnEventUnderWay) {
+TEST(PrecisionTimerReal, StoppedTimerRunsNothingForAnEventUnderWay) {
     CountingService service;
-    TMMTimer timer(nullptr, service);
-    timer.SetTimerMode(TIME_ONESHOT);
-    timer.SetInterval(1);
+    PrecisionTimer timer(nullptr, service);
+    timer.setMode(kTimerOneShot);
+    timer.setInterval(1);
     int fired = 0;
-    timer.SetOnTimer([&](TMMTimer*) { ++fired; });
-    timer.SetEnabled(true);
+    timer.setOnTimer([&](PrecisionTimer*) { ++fired; });
+    timer.setEnabled(true);
     // Without serving events, wait until the service has handed the event over.
     for (int i = 0; i < kWaitMs && service.elapsed == 0; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(service.elapsed, 1);
-    timer.SetEnabled(false);
+    timer.setEnabled(false);
     QTest::qWait(50);
     EXPECT_EQ(fired, 0);
 }
 
-TEST(MMTimerReal, PeriodicRepeatsUntilSwitchedOff) {
-    TMMTimer timer(nullptr);
-    ASSERT_EQ(timer.TimerMode(), TIME_PERIODIC);
-    timer.SetInterval(5);
+TEST(PrecisionTimerReal, PeriodicRepeatsUntilSwitchedOff) {
+    PrecisionTimer timer(nullptr);
+    ASSERT_EQ(timer.mode(), kTimerPeriodic);
+    timer.setInterval(5);
     int fired = 0;
-    timer.SetOnTimer([&](TMMTimer*) { ++fired; });
-    timer.SetEnabled(true);
+    timer.setOnTimer([&](PrecisionTimer*) { ++fired; });
+    timer.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired >= 3; }, kWaitMs));
-    timer.SetEnabled(false);
+    timer.setEnabled(false);
     const int count = fired;
     QTest::qWait(100);
     EXPECT_EQ(fired, count);

@@ -1,5 +1,5 @@
-#include "control/FreeToneSyntax.h"
-#include "control/ToneCatalogue.h"
+#include "tones/FreeToneSyntax.h"
+#include "tones/ToneCatalogue.h"
 
 #include <gtest/gtest.h>
 
@@ -26,40 +26,40 @@ TEST(FreeToneSyntax, Table) {
     };
     for (const Case& c : cases) {
         const QString text = QString::fromUtf16(c.text);
-        EXPECT_EQ(ParseFreeTone(text), c.value) << text.toStdString();
+        EXPECT_EQ(parseFreeTone(text), c.value) << text.toStdString();
     }
 }
 
 TEST(ToneCatalogue, ResolvePrecedence) {
-    // A DTMF key wins over TypeTone, and the text is not read.
-    auto r = ResolveSelection(15, 5, u"garbage");
+    // A DTMF key wins over toneType, and the text is not read.
+    auto r = resolveSelection(15, 5, u"garbage");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->f_min, 941.0);
-    EXPECT_EQ(r->f_min_bis, 1477.0);
-    r = ResolveSelection(0, kToneBurst, u"not a number");
+    EXPECT_EQ(r->frequency, 941.0);
+    EXPECT_EQ(r->secondFrequency, 1477.0);
+    r = resolveSelection(0, kToneBurst, u"not a number");
     ASSERT_TRUE(r);
-    EXPECT_EQ(r->f_min, 1750.0);
-    EXPECT_EQ(ResolveSelection(0, 13, u"")->f_min, 100.0);
-    EXPECT_EQ(ResolveSelection(0, 50, u"")->f_min, 254.1);
-    EXPECT_EQ(ResolveSelection(0, 0, u"440")->f_min, 440.0);
-    EXPECT_FALSE(ResolveSelection(0, 0, u"12,5"));
+    EXPECT_EQ(r->frequency, 1750.0);
+    EXPECT_EQ(resolveSelection(0, 13, u"")->frequency, 100.0);
+    EXPECT_EQ(resolveSelection(0, 50, u"")->frequency, 254.1);
+    EXPECT_EQ(resolveSelection(0, 0, u"440")->frequency, 440.0);
+    EXPECT_FALSE(resolveSelection(0, 0, u"12,5"));
 }
 
 TEST(ToneCatalogue, TablesAgree) {
     for (int n = 1; n <= kCtcssCount; ++n) {
-        EXPECT_EQ(QString::number(CtcssFrequencies[n], 'f', 1), QString::fromLatin1(CtcssCaptions[n]));
+        EXPECT_EQ(QString::number(kCtcssFrequencies[n], 'f', 1), QString::fromLatin1(kCtcssCaptions[n]));
         if (n > 1) {
-            EXPECT_LT(CtcssFrequencies[n - 1], CtcssFrequencies[n]);
+            EXPECT_LT(kCtcssFrequencies[n - 1], kCtcssFrequencies[n]);
         }
     }
     const int lows[] = {697, 770, 852, 941}, highs[] = {1209, 1336, 1477, 1633};
     for (int k = 1; k <= kDtmfKeyCount; ++k) {
-        EXPECT_EQ(DtmfPairs[k].low, lows[(k - 1) / 4]);
-        EXPECT_EQ(DtmfPairs[k].high, highs[(k - 1) % 4]);
-        EXPECT_EQ(DtmfKeyIndexOf(static_cast<char16_t>(DtmfKeyChars[k])), k);
+        EXPECT_EQ(kDtmfPairs[k].low, lows[(k - 1) / 4]);
+        EXPECT_EQ(kDtmfPairs[k].high, highs[(k - 1) % 4]);
+        EXPECT_EQ(dtmfKeyIndexOf(static_cast<char16_t>(kDtmfKeyChars[k])), k);
     }
-    EXPECT_EQ(DtmfKeyIndexOf(u'a'), 4);
-    EXPECT_EQ(DtmfKeyIndexOf(u'd'), 16);
-    EXPECT_EQ(DtmfKeyIndexOf(u'e'), 0);
-    EXPECT_EQ(DtmfKeyIndexOf(u'\uff11'), 0);
+    EXPECT_EQ(dtmfKeyIndexOf(u'a'), 4);
+    EXPECT_EQ(dtmfKeyIndexOf(u'd'), 16);
+    EXPECT_EQ(dtmfKeyIndexOf(u'e'), 0);
+    EXPECT_EQ(dtmfKeyIndexOf(u'\uff11'), 0);
 }

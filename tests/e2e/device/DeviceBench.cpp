@@ -5,7 +5,7 @@
 //                                               --load with two busy threads competing for the CPU;
 //                                               SWEEP_FRAMES=256,512 SWEEP_LATENCY_MS=20,40 choose the grid
 #include "DeviceTestSupport.h"
-#include "audio/device/RtAudioWaveOut.h"
+#include "audio/device/RtAudioOutput.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -23,9 +23,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-void PrintSpread(const char* what, std::vector<double> values) {
+void printSpread(const char* what, std::vector<double> values) {
     if (values.empty()) return;
     std::sort(values.begin(), values.end());
     std::printf("%-34s median %7.2f ms   min %7.2f   p90 %7.2f   max %7.2f   (n=%zu)\n", what,
@@ -33,112 +33,112 @@ void PrintSpread(const char* what, std::vector<double> values) {
                 values.size());
 }
 
-void Timing(int runs) {
-    std::vector<double> open_call, to_callback, to_open_note, to_close;
-    RtAudioWaveOut device;
+void timing(int runs) {
+    std::vector<double> openCall, toCallback, toOpenNote, toClose;
+    RtAudioOutput device;
     for (int i = 0; i < runs; ++i) {
         RecordingClient client;
         ChunkPlayer player(device, 2);
-        Clock::time_point open_noted, close_noted;
-        client.on_open = [&] { open_noted = Clock::now(); player.Start(); };
-        client.on_close = [&] { close_noted = Clock::now(); };
+        Clock::time_point openNoted, closeNoted;
+        client.onOpen = [&] { openNoted = Clock::now(); player.start(); };
+        client.onClose = [&] { closeNoted = Clock::now(); };
         const auto t0 = Clock::now();
-        if (device.open(WaveFormat{}, &client) != kWaveOk) {
+        if (device.open(PcmFormat{}, &client) != kDeviceOk) {
             std::printf("open failed\n");
             return;
         }
-        open_call.push_back(Ms(Clock::now() - t0));
-        WaitUntil([&] { return client.Count("open") == 1 && device.playback_start_time() > t0; });
-        to_callback.push_back(Ms(device.playback_start_time() - t0));
-        to_open_note.push_back(Ms(open_noted - t0));
-        ServeEventsFor(50ms);
+        openCall.push_back(ms(Clock::now() - t0));
+        waitUntil([&] { return client.count("open") == 1 && device.playbackStartTime() > t0; });
+        toCallback.push_back(ms(device.playbackStartTime() - t0));
+        toOpenNote.push_back(ms(openNoted - t0));
+        serveEventsFor(50ms);
         device.reset();
-        WaitUntil([&] { return client.Count("done") == 2; });
+        waitUntil([&] { return client.count("done") == 2; });
         const auto t1 = Clock::now();
         device.close();
-        WaitUntil([&] { return client.Count("close") == 1; });
-        to_close.push_back(Ms(close_noted - t1));
+        waitUntil([&] { return client.count("close") == 1; });
+        toClose.push_back(ms(closeNoted - t1));
     }
-    PrintSpread("open() call", open_call);
-    PrintSpread("open() to Open handled", to_open_note);
-    PrintSpread("open() to first frame handed over", to_callback);
-    PrintSpread("close() to Close handled", to_close);
+    printSpread("open() call", openCall);
+    printSpread("open() to Open handled", toOpenNote);
+    printSpread("open() to first frame handed over", toCallback);
+    printSpread("close() to Close handled", toClose);
 }
 
-void Loss(int runs) {
+void loss(int runs) {
     std::vector<double> notice;
     for (int i = 0; i < runs; ++i) {
         PrivateSoundServer server;
-        if (!server.Start()) {
+        if (!server.start()) {
             std::printf("could not start a private server\n");
             return;
         }
-        RtAudioWaveOut device;
+        RtAudioOutput device;
         RecordingClient client;
         ChunkPlayer player(device, 1000);
-        client.on_open = [&] { player.Start(); };
-        client.on_done = [&](WaveHeader* header) { player.FillAndWrite(header); };
-        Clock::time_point error_noted;
-        client.on_error = [&] { error_noted = Clock::now(); player.requeue = false; };
-        if (device.open(WaveFormat{}, &client) != kWaveOk) return;
-        WaitUntil([&] { return client.Count("done") >= 1; });
+        client.onOpen = [&] { player.start(); };
+        client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+        Clock::time_point errorNoted;
+        client.onError = [&] { errorNoted = Clock::now(); player.requeue = false; };
+        if (device.open(PcmFormat{}, &client) != kDeviceOk) return;
+        waitUntil([&] { return client.count("done") >= 1; });
         const auto t0 = Clock::now();
-        server.Kill();
-        if (!WaitUntil([&] { return client.Count("error") == 1; }, 10s)) {
+        server.kill();
+        if (!waitUntil([&] { return client.count("error") == 1; }, 10s)) {
             std::printf("no Error within 10 s\n");
             continue;
         }
-        notice.push_back(Ms(error_noted - t0));
+        notice.push_back(ms(errorNoted - t0));
         device.reset();
         device.close();
-        WaitUntil([&] { return client.Count("close") == 1; });
+        waitUntil([&] { return client.count("close") == 1; });
     }
-    PrintSpread("server killed to Error handled", notice);
+    printSpread("server killed to Error handled", notice);
 }
 
 // One 2 s play of the pattern, captured; true when the capture holds it bit-exact.
-bool PlaysExactly(const RtAudioWaveOutConfig& config, const QString& path) {
+bool playsExactly(const RtAudioOutputConfig& config, const QString& path) {
     MonitorCapture capture(path);
-    if (!capture.Start()) return false;
-    RtAudioWaveOut device(config);
+    if (!capture.start()) return false;
+    RtAudioOutput device(config);
     RecordingClient client;
     ChunkPlayer player(device, 8);
-    client.on_open = [&] { player.Start(); };
-    client.on_done = [&](WaveHeader* header) { player.FillAndWrite(header); };
-    if (device.open(WaveFormat{}, &client) != kWaveOk) return false;
-    WaitUntil([&] { return client.Count("done") == 8; });
+    client.onOpen = [&] { player.start(); };
+    client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+    if (device.open(PcmFormat{}, &client) != kDeviceOk) return false;
+    waitUntil([&] { return client.count("done") == 8; });
     device.reset();
     device.close();
-    WaitUntil([&] { return client.Count("close") == 1; });
-    const qint64 captured = capture.Bytes();
-    WaitUntil([&] { return capture.Bytes() >= captured + 88200; });
-    capture.Stop();
-    const auto samples = capture.Samples();
-    const auto written = Pattern(0, 8 * ChunkPlayer::kChunkFrames);
+    waitUntil([&] { return client.count("close") == 1; });
+    const qint64 captured = capture.bytes();
+    waitUntil([&] { return capture.bytes() >= captured + 88200; });
+    capture.stop();
+    const auto samples = capture.samples();
+    const auto written = pattern(0, 8 * ChunkPlayer::kChunkFrames);
     std::size_t start = 0;
     while (start < samples.size() && samples[start] == 0) ++start;
-    const long mismatch = FirstMismatch(samples, start, written);
+    const long mismatch = firstMismatch(samples, start, written);
     if (mismatch >= 0) {
-        std::size_t silent_frames = 0;
-        const bool exact_around_gaps = FirstMismatch(SoundWithoutGaps(samples, written.size(), silent_frames), 0,
+        std::size_t silentFrames = 0;
+        const bool exactAroundGaps = firstMismatch(soundWithoutGaps(samples, written.size(), silentFrames), 0,
                                                      written) == -1;
         std::printf("    differs at frame %ld: %zu frames of silence inserted in all; %s\n", mismatch / 2,
-                    silent_frames, exact_around_gaps ? "exact around them" : "NOT exact even around them");
+                    silentFrames, exactAroundGaps ? "exact around them" : "NOT exact even around them");
     }
     return mismatch == -1;
 }
 
-std::vector<unsigned> ListFromEnv(const char* name, std::vector<unsigned> fallback) {
+std::vector<unsigned> listFromEnv(const char* name, std::vector<unsigned> fallback) {
     const char* text = std::getenv(name);
     if (text == nullptr) return fallback;
     std::vector<unsigned> values;
     for (const auto& part : QString(text).split(',')) values.push_back(part.toUInt());
     return values;
 }
-std::vector<unsigned> FramesList() { return ListFromEnv("SWEEP_FRAMES", {128, 256, 512, 1024}); }
-std::vector<unsigned> LatencyList() { return ListFromEnv("SWEEP_LATENCY_MS", {10, 20, 40, 80}); }
+std::vector<unsigned> framesList() { return listFromEnv("SWEEP_FRAMES", {128, 256, 512, 1024}); }
+std::vector<unsigned> latencyList() { return listFromEnv("SWEEP_LATENCY_MS", {10, 20, 40, 80}); }
 
-void Sweep(int runs, bool load) {
+void sweep(int runs, bool load) {
     std::atomic<bool> stop{false};
     std::vector<std::thread> busy;
     if (load) {
@@ -151,11 +151,11 @@ void Sweep(int runs, bool load) {
     }
     QTemporaryDir dir;
     std::printf("frames  latency_ms  exact/runs%s\n", load ? "  (two busy threads)" : "");
-    for (unsigned frames : FramesList()) {
-        for (unsigned latency : LatencyList()) {
+    for (unsigned frames : framesList()) {
+        for (unsigned latency : latencyList()) {
             int exact = 0;
             for (int i = 0; i < runs; ++i) {
-                exact += PlaysExactly({.output_name = {}, .buffer_frames = frames, .latency_ms = latency},
+                exact += playsExactly({.outputName = {}, .bufferFrames = frames, .latencyMs = latency},
                                       dir.filePath("sweep.wav"))
                              ? 1
                              : 0;
@@ -176,12 +176,12 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, std::atoi(argv[2])) : (mode == "timing" ? 50 : 3);
     const bool load = argc > 3 && std::strcmp(argv[3], "--load") == 0;
     PrivateSoundServer server; // the loss figures start one each
-    if (mode != "loss" && !server.Start()) {
+    if (mode != "loss" && !server.start()) {
         std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
-    if (mode == "timing") Timing(runs);
-    if (mode == "loss") Loss(runs);
-    if (mode == "sweep") Sweep(runs, load);
+    if (mode == "timing") timing(runs);
+    if (mode == "loss") loss(runs);
+    if (mode == "sweep") sweep(runs, load);
     return 0;
 }

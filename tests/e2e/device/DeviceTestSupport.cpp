@@ -23,15 +23,15 @@
 
 namespace {
 
-// Starts a program with stdout to `stdout_fd` (or /dev/null when -1); its pid, or -1.
-pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd) {
+// Starts a program with stdout to `stdoutFd` (or /dev/null when -1); its pid, or -1.
+pid_t spawn(const std::vector<std::string>& argv, int stdoutFd) {
     std::vector<char*> args;
     for (const auto& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
     args.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    if (stdout_fd >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, stdout_fd, STDOUT_FILENO);
+    if (stdoutFd >= 0) {
+        posix_spawn_file_actions_adddup2(&actions, stdoutFd, STDOUT_FILENO);
     } else {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     }
@@ -41,7 +41,7 @@ pid_t Spawn(const std::vector<std::string>& argv, int stdout_fd) {
     return failed != 0 ? -1 : pid;
 }
 
-int Reap(pid_t pid) {
+int reap(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -49,32 +49,32 @@ int Reap(pid_t pid) {
 
 } // namespace
 
-int RunProgram(const std::vector<std::string>& argv, std::string* out) {
-    int pipe_fds[2] = {-1, -1};
-    if (out != nullptr && ::pipe2(pipe_fds, O_CLOEXEC) != 0) return -1;
-    const pid_t pid = Spawn(argv, pipe_fds[1]);
+int runProgram(const std::vector<std::string>& argv, std::string* out) {
+    int pipeFds[2] = {-1, -1};
+    if (out != nullptr && ::pipe2(pipeFds, O_CLOEXEC) != 0) return -1;
+    const pid_t pid = spawn(argv, pipeFds[1]);
     if (out != nullptr) {
-        ::close(pipe_fds[1]);
+        ::close(pipeFds[1]);
         char buffer[4096];
         ssize_t n = 0;
-        while ((n = ::read(pipe_fds[0], buffer, sizeof buffer)) > 0) out->append(buffer, static_cast<std::size_t>(n));
-        ::close(pipe_fds[0]);
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0) out->append(buffer, static_cast<std::size_t>(n));
+        ::close(pipeFds[0]);
     }
-    return pid < 0 ? -1 : Reap(pid);
+    return pid < 0 ? -1 : reap(pid);
 }
 
-bool RunningInCi() { return qEnvironmentVariable("CI") == "true"; }
+bool runningInCi() { return qEnvironmentVariable("CI") == "true"; }
 
 PrivateSoundServer::~PrivateSoundServer() {
-    Kill();
+    kill();
     address_.reset();
     if (!dir_.empty()) std::filesystem::remove_all(dir_);
 }
 
-bool PrivateSoundServer::Start() {
+bool PrivateSoundServer::start() {
     // The script picks its own runtime directory and exports what a client needs; print it back.
     std::string out;
-    const int status = RunProgram({"bash", "-c",
+    const int status = runProgram({"bash", "-c",
                                    "source \"$1\" && start_sound_server >/dev/null 2>&1 && "
                                    "printf '%s\\n%s\\n%s\\n' \"$PELMORA_PULSE_PID\" \"$PULSE_SERVER\" "
                                    "\"$PELMORA_PULSE_DIR\"",
@@ -88,7 +88,7 @@ bool PrivateSoundServer::Start() {
     return true;
 }
 
-void PrivateSoundServer::Kill() {
+void PrivateSoundServer::kill() {
     if (pid_ > 0) ::kill(static_cast<pid_t>(pid_), SIGKILL);
     pid_ = 0;
 }
@@ -110,28 +110,28 @@ ScopedEnv::~ScopedEnv() {
 
 MonitorCapture::MonitorCapture(QString path) : path_(std::move(path)) {}
 
-MonitorCapture::~MonitorCapture() { Stop(); }
+MonitorCapture::~MonitorCapture() { stop(); }
 
-bool MonitorCapture::Start() {
+bool MonitorCapture::start() {
     QFile::remove(path_);
-    pid_ = Spawn({"parecord", "--latency-msec=20", "-d", "pelmora_null.monitor", "--file-format=wav",
+    pid_ = spawn({"parecord", "--latency-msec=20", "-d", "pelmora_null.monitor", "--file-format=wav",
                   path_.toStdString()},
                  -1);
     if (pid_ <= 0) return false;
     // The null sink runs even when idle, so the file grows once the recording stream is connected.
-    return WaitUntil([&] { return Bytes() > 44 + 4 * 4410; }, std::chrono::seconds(10));
+    return waitUntil([&] { return bytes() > 44 + 4 * 4410; }, std::chrono::seconds(10));
 }
 
-qint64 MonitorCapture::Bytes() const { return QFileInfo(path_).size(); }
+qint64 MonitorCapture::bytes() const { return QFileInfo(path_).size(); }
 
-void MonitorCapture::Stop() {
+void MonitorCapture::stop() {
     if (pid_ <= 0) return;
     ::kill(static_cast<pid_t>(pid_), SIGTERM); // parecord finishes the file on SIGTERM
-    Reap(static_cast<pid_t>(pid_));
+    reap(static_cast<pid_t>(pid_));
     pid_ = 0;
 }
 
-std::vector<std::int16_t> MonitorCapture::Samples() const {
+std::vector<std::int16_t> MonitorCapture::samples() const {
     QFile file(path_);
     if (!file.open(QIODevice::ReadOnly)) return {};
     const QByteArray bytes = file.readAll();
@@ -150,7 +150,7 @@ std::vector<std::int16_t> MonitorCapture::Samples() const {
     return {};
 }
 
-std::vector<std::int16_t> Pattern(std::size_t first, std::size_t frames) {
+std::vector<std::int16_t> pattern(std::size_t first, std::size_t frames) {
     std::vector<std::int16_t> samples(2 * frames);
     for (std::size_t i = 0; i < frames; ++i) {
         const std::size_t n = first + i;
@@ -161,16 +161,16 @@ std::vector<std::int16_t> Pattern(std::size_t first, std::size_t frames) {
     return samples;
 }
 
-std::vector<std::int16_t> SoundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samples_wanted,
-                                           std::size_t& silent_frames) {
+std::vector<std::int16_t> soundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samplesWanted,
+                                           std::size_t& silentFrames) {
     std::vector<std::int16_t> sound;
-    silent_frames = 0;
+    silentFrames = 0;
     std::size_t at = 0;
     while (at < samples.size() && samples[at] == 0) ++at;
     at -= at % 2; // the frame holding the first sound
-    for (; at + 1 < samples.size() && sound.size() < samples_wanted; at += 2) {
+    for (; at + 1 < samples.size() && sound.size() < samplesWanted; at += 2) {
         if (samples[at] == 0 && samples[at + 1] == 0) {
-            ++silent_frames;
+            ++silentFrames;
         } else {
             sound.push_back(samples[at]);
             sound.push_back(samples[at + 1]);
@@ -179,14 +179,14 @@ std::vector<std::int16_t> SoundWithoutGaps(const std::vector<std::int16_t>& samp
     return sound;
 }
 
-long FirstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want) {
+long firstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want) {
     for (std::size_t i = 0; i < want.size(); ++i) {
         if (from + i >= got.size() || got[from + i] != want[i]) return static_cast<long>(i);
     }
     return -1;
 }
 
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
     QTimer tick; // wakes the loop now and then, so the condition is looked at even when no event comes
     tick.start(10);
     QElapsedTimer clock;
@@ -197,44 +197,44 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds time
     return done();
 }
 
-void ServeEventsFor(std::chrono::milliseconds time) {
+void serveEventsFor(std::chrono::milliseconds time) {
     QElapsedTimer clock;
     clock.start();
-    WaitUntil([&] { return clock.elapsed() >= time.count(); }, time + std::chrono::seconds(1));
+    waitUntil([&] { return clock.elapsed() >= time.count(); }, time + std::chrono::seconds(1));
 }
 
-void RecordingClient::Note(std::string entry) {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) all_on_ui_thread = false;
+void RecordingClient::note(std::string entry) {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) allOnUiThread = false;
     log.push_back(std::move(entry));
 }
 
-void RecordingClient::MMWomOpen() {
-    Note("open");
-    if (on_open) on_open();
+void RecordingClient::deviceOpened() {
+    note("open");
+    if (onOpen) onOpen();
 }
 
-void RecordingClient::MMWomDone(WaveHeader* header) {
-    Note("done " + std::to_string(header->user));
-    if (on_done) on_done(header);
+void RecordingClient::chunkPlayed(ChunkHeader* header) {
+    note("done " + std::to_string(header->user));
+    if (onDone) onDone(header);
 }
 
-void RecordingClient::MMWomClose() {
-    Note("close");
-    if (on_close) on_close();
+void RecordingClient::deviceClosed() {
+    note("close");
+    if (onClose) onClose();
 }
 
-void RecordingClient::MMWomError(std::uint32_t code) {
-    Note("error " + std::to_string(code));
-    if (on_error) on_error();
+void RecordingClient::deviceLost(std::uint32_t code) {
+    note("error " + std::to_string(code));
+    if (onError) onError();
 }
 
-int RecordingClient::Count(const std::string& prefix) const {
+int RecordingClient::count(const std::string& prefix) const {
     int n = 0;
     for (const auto& entry : log) n += entry.rfind(prefix, 0) == 0 ? 1 : 0;
     return n;
 }
 
-ChunkPlayer::ChunkPlayer(WaveOutDevice& device, int chunks) : device_(device), chunks_(chunks) {
+ChunkPlayer::ChunkPlayer(AudioOutputDevice& device, int chunks) : device_(device), chunks_(chunks) {
     for (std::size_t i = 0; i < 2; ++i) {
         buffers_[i].resize(2 * kChunkFrames);
         headers_[i].data = buffers_[i].data();
@@ -242,18 +242,18 @@ ChunkPlayer::ChunkPlayer(WaveOutDevice& device, int chunks) : device_(device), c
     }
 }
 
-void ChunkPlayer::Start() {
+void ChunkPlayer::start() {
     for (auto& header : headers_) {
         device_.prepare(&header);
-        FillAndWrite(&header);
+        fillAndWrite(&header);
     }
 }
 
-void ChunkPlayer::FillAndWrite(WaveHeader* header) {
+void ChunkPlayer::fillAndWrite(ChunkHeader* header) {
     if (!requeue || written_ == chunks_) return;
-    const auto chunk = Pattern(static_cast<std::size_t>(written_) * kChunkFrames, kChunkFrames);
+    const auto chunk = pattern(static_cast<std::size_t>(written_) * kChunkFrames, kChunkFrames);
     std::memcpy(header->data, chunk.data(), chunk.size() * sizeof(std::int16_t));
-    header->buffer_length = static_cast<std::uint32_t>(chunk.size() * sizeof(std::int16_t));
+    header->bufferLength = static_cast<std::uint32_t>(chunk.size() * sizeof(std::int16_t));
     device_.write(header);
     ++written_;
 }

@@ -2,7 +2,7 @@
 // What the device tests and the device bench share: the private sound servers, a capture of the
 // null sink's monitor, a known sample pattern, a client that records its notifications, and a wait
 // that serves the event loop.
-#include "audio/device/WaveOutDevice.h"
+#include "audio/device/AudioOutputDevice.h"
 
 #include <QString>
 
@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
-bool RunningInCi();
+bool runningInCi();
 
 // Runs a program (searched in PATH) to its end: its exit code, or -1. With `out`, collects its stdout.
 // (Not QProcess: its way of starting children hides this thread's locks from ThreadSanitizer.)
-int RunProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
+int runProgram(const std::vector<std::string>& argv, std::string* out = nullptr);
 
 // Sets an environment variable for the lifetime of the object.
 class ScopedEnv {
@@ -43,8 +43,8 @@ public:
     ~PrivateSoundServer();
     PrivateSoundServer(const PrivateSoundServer&) = delete;
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
-    bool Start();
-    void Kill(); // SIGKILL: the server vanishes as in a crash
+    bool start();
+    void kill(); // SIGKILL: the server vanishes as in a crash
 
 private:
     long pid_ = 0;
@@ -55,8 +55,8 @@ private:
 // The test needs its own sound server: fails without one in CI, skips elsewhere.
 #define START_SOUND_SERVER(server)                                                                           \
     do {                                                                                                     \
-        if (!(server).Start()) {                                                                             \
-            if (RunningInCi()) FAIL() << "could not start a private PulseAudio server";                      \
+        if (!(server).start()) {                                                                             \
+            if (runningInCi()) FAIL() << "could not start a private PulseAudio server";                      \
             GTEST_SKIP() << "could not start a private PulseAudio server";                                   \
         }                                                                                                    \
     } while (0)
@@ -66,10 +66,10 @@ class MonitorCapture {
 public:
     explicit MonitorCapture(QString path);
     ~MonitorCapture();
-    bool Start();        // returns once audio is arriving
-    qint64 Bytes() const; // size of the file so far
-    void Stop();
-    std::vector<std::int16_t> Samples() const; // interleaved samples of the WAV data chunk
+    bool start();        // returns once audio is arriving
+    qint64 bytes() const; // size of the file so far
+    void stop();
+    std::vector<std::int16_t> samples() const; // interleaved samples of the WAV data chunk
 
 private:
     QString path_;
@@ -78,38 +78,38 @@ private:
 
 // Interleaved stereo frames `first`.. of a known pattern: left a 1 kHz cosine (never 0 at frame 0),
 // right a ramp 1, 2, 3 ... that wraps every 32000 frames, so order, loss and repeats all show.
-std::vector<std::int16_t> Pattern(std::size_t first, std::size_t frames);
+std::vector<std::int16_t> pattern(std::size_t first, std::size_t frames);
 
-// Up to `samples_wanted` captured samples from the first non-zero one on, leaving out all-zero
+// Up to `samplesWanted` captured samples from the first non-zero one on, leaving out all-zero
 // frames: silence the sound server inserts when a stall of the machine lets the stream run dry. The
-// pattern has no zero sample, so this hides no loss, repeat or reordering. `silent_frames` counts them.
-std::vector<std::int16_t> SoundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samples_wanted,
-                                           std::size_t& silent_frames);
+// pattern has no zero sample, so this hides no loss, repeat or reordering. `silentFrames` counts them.
+std::vector<std::int16_t> soundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samplesWanted,
+                                           std::size_t& silentFrames);
 
 // Index of the first sample that differs, or -1.
-long FirstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want);
+long firstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want);
 
 // Serves the event loop until `done` or `timeout`; returns `done()`.
-bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
-void ServeEventsFor(std::chrono::milliseconds time);
+bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+void serveEventsFor(std::chrono::milliseconds time);
 
 // A client that logs its notifications ("open", "done 1" with the header's user value, "error 6",
 // "close") and whether each came on the UI thread; optional hooks act on them like the engine does.
-class RecordingClient : public WaveOutClient {
+class RecordingClient : public AudioOutputClient {
 public:
-    void MMWomOpen() override;
-    void MMWomDone(WaveHeader* header) override;
-    void MMWomClose() override;
-    void MMWomError(std::uint32_t code) override;
-    int Count(const std::string& prefix) const;
+    void deviceOpened() override;
+    void chunkPlayed(ChunkHeader* header) override;
+    void deviceClosed() override;
+    void deviceLost(std::uint32_t code) override;
+    int count(const std::string& prefix) const;
 
     std::vector<std::string> log;
-    bool all_on_ui_thread = true;
-    std::function<void()> on_open, on_close, on_error;
-    std::function<void(WaveHeader*)> on_done;
+    bool allOnUiThread = true;
+    std::function<void()> onOpen, onClose, onError;
+    std::function<void(ChunkHeader*)> onDone;
 
 private:
-    void Note(std::string entry);
+    void note(std::string entry);
 };
 
 // Plays the pattern as the output engine plays a tone: two headers of 250 ms chunks, each refilled
@@ -117,16 +117,16 @@ private:
 class ChunkPlayer {
 public:
     static constexpr std::size_t kChunkFrames = 11025;
-    ChunkPlayer(WaveOutDevice& device, int chunks);
-    void Start();                    // call from Open
-    void FillAndWrite(WaveHeader* header); // call from Done
+    ChunkPlayer(AudioOutputDevice& device, int chunks);
+    void start();                    // call from Open
+    void fillAndWrite(ChunkHeader* header); // call from Done
     int written() const { return written_; }
     bool requeue = true;
 
 private:
-    WaveOutDevice& device_;
+    AudioOutputDevice& device_;
     int chunks_;
     int written_ = 0;
     std::array<std::vector<std::int16_t>, 2> buffers_;
-    std::array<WaveHeader, 2> headers_{};
+    std::array<ChunkHeader, 2> headers_{};
 };

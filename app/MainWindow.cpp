@@ -1,0 +1,304 @@
+// The main window's life (creation, activation, closing), its keyboard rules, the wiring of every control
+// to its handler, and the handlers that only switch panels or close the window.
+#include "app/MainWindow.h"
+
+#include "settings/AppVersion.h"
+#include "app/Pictures.h"
+#include "app/SpinEdit.h"
+#include "timer/PrecisionTimer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSessionManager>
+#include <QSlider>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+constexpr int kDesignedLeft = 197;
+constexpr int kDesignedTop = 122;
+constexpr int kDesignedWidth = 668;
+
+bool canTakeFocus(const QWidget* widget) {
+    return widget->isVisible() && widget->isEnabled();
+}
+
+// Ctrl+R, Ctrl+X and Ctrl+S are the window's own, also inside an edit box.
+bool isWindowShortcut(const QKeyEvent* event) {
+    const Qt::KeyboardModifiers mods =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (mods != Qt::ControlModifier) return false;
+    return event->key() == Qt::Key_R || event->key() == Qt::Key_X || event->key() == Qt::Key_S;
+}
+
+bool isPlainKey(const QKeyEvent* event) {
+    return (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+} // namespace
+
+MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
+    : QMainWindow(parent), messages(services.messages), output(services.device, *this),
+      settingsDir(QCoreApplication::applicationDirPath()) {
+    // Sizeable, minimise but no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(appIcon());
+    createControls();
+    createTimers(services.timers);
+    move(kDesignedLeft, kDesignedTop);
+    resize(kDesignedWidth, height());
+    connectHandlers();
+    prepareWindow();
+    startButton->setFocus();
+}
+
+MainWindow::~MainWindow() {
+    releaseAudio();
+}
+
+void MainWindow::prepareWindow() {
+    setWindowTitle(QStringLiteral("Pelmora V") + QString::fromLatin1(kAppVersion) + QStringLiteral("[DX]"));
+    fillCtcssButtons();
+    layoutCtcssGrid();
+    fillPresetTables();
+    leftLevelSlider->setValue(6);
+    rightLevelSlider->setValue(6);
+    createDbScale();
+    allocateAudio();
+    setClientHeight(kClientHeight);
+    updateLevels();
+}
+
+void MainWindow::createTimers(TimerService& timers) {
+    toneLengthTimer = new PrecisionTimer(this, timers);
+    toneLengthTimer->setObjectName(QStringLiteral("MMTimerDuree"));
+    toneLengthTimer->setMode(kTimerOneShot);
+    toneLengthTimer->setInterval(10);
+    toneLengthTimer->setOnTimer([this](PrecisionTimer*) { toneLengthElapsed(); });
+    spacingTimer = new PrecisionTimer(this, timers);
+    spacingTimer->setObjectName(QStringLiteral("MMTimerSpacing"));
+    spacingTimer->setMode(kTimerOneShot);
+    spacingTimer->setInterval(100);
+    spacingTimer->setOnTimer([this](PrecisionTimer*) { spacingElapsed(); });
+}
+
+void MainWindow::setClientHeight(int height) {
+    const QMenuBar* bar = menuBar();
+    const int barHeight = bar->isNativeMenuBar() ? 0 : bar->heightForWidth(width());
+    resize(width(), (barHeight > 0 ? barHeight : bar->sizeHint().height()) + height);
+}
+
+void MainWindow::connectHandlers() {
+    auto onClick = [this](QPushButton* button, auto handler) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    onClick(freeToneButton, &MainWindow::playFreeTone);
+    onClick(burstButton, &MainWindow::playBurst);
+    onClick(startButton, &MainWindow::toggle);
+    onClick(exitButton, &MainWindow::exitClicked);
+    onClick(closePresetsButton, &MainWindow::hidePresets);
+    onClick(playSequenceButton, &MainWindow::playSequence);
+    onClick(stopSequenceButton, &MainWindow::stopSequence);
+    // A keypad button leaves the typing in the recorder, where the key is recorded.
+    for (int k = 1; k <= 16; ++k)
+        connect(keypadButtons[k], &QPushButton::clicked, this, [this, k] {
+            recorderEdit->setFocus();
+            playDtmfKey(k);
+        });
+    for (int n = 1; n <= 50; ++n) {
+        auto* button = ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
+        connect(button, &QPushButton::clicked, this, [this, n] { playCtcss(n); });
+    }
+    for (int n = 1; n <= 10; ++n) {
+        auto* check = presetPanel->findChild<QCheckBox*>(presetCheckName(n));
+        connect(check, &QCheckBox::toggled, this, [this, n] { presetTicked(n); });
+        auto* edit = presetPanel->findChild<QLineEdit*>(presetEditName(n));
+        connect(edit, &QLineEdit::textChanged, this, [this, n] { presetEdited(n); });
+    }
+
+    // Changes made from code raise the handlers as the user's do.
+    connect(freeToneEdit, &QLineEdit::textChanged, this, [this] { freeToneTextChanged(); });
+    connect(leftLevelSlider, &QSlider::valueChanged, this, [this] { leftLevelChanged(); });
+    connect(rightLevelSlider, &QSlider::valueChanged, this, [this] { rightLevelChanged(); });
+    connect(leftChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
+    connect(rightChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
+    connect(correctionEdit, &QLineEdit::textChanged, this, [this] { correctionChanged(); });
+    connect(levelApplyTimer, &QTimer::timeout, this, [this] { applyLevels(); });
+
+    // At the end of the desktop session the settings are saved, whether or not the window then closes.
+    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(app, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager&) { sessionEnding(); });
+
+    connect(exitAction, &QAction::triggered, this, [this] { exitChosen(); });
+    connect(replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
+    connect(clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
+    connect(showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
+    connect(englishHelpAction, &QAction::triggered, this, [this] { openEnglishHelp(); });
+    connect(frenchHelpAction, &QAction::triggered, this, [this] { openFrenchHelp(); });
+
+    // The recorder: keys typed into it, and how much the user may put into it.
+    recorderEdit->installEventFilter(this);
+    connect(recorderEdit, &QLineEdit::textEdited, this, &MainWindow::limitRecorderInput);
+    connect(recorderEdit, &QLineEdit::textChanged, this,
+            [this](const QString& text) { recorderTextBeforeEdit_ = text; });
+    recorderTextBeforeEdit_ = recorderEdit->text();
+
+    // Mouse buttons on the two sequence buttons.
+    playSequenceButton->installEventFilter(this);
+    stopSequenceButton->installEventFilter(this);
+
+    // Every edit box lets the window's shortcuts through.
+    for (QLineEdit* edit : clientContent->findChildren<QLineEdit*>())
+        edit->installEventFilter(this);
+    settingsLineList->installEventFilter(this);
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool result = QMainWindow::event(event);
+    if (event->type() == QEvent::WindowActivate) applySettingsOnce();
+    // Without a window manager, or when one keeps a new window from taking the focus, the window may
+    // never be activated: the settings are then applied shortly after it is first shown.
+    if (event->type() == QEvent::Show && !settingsApplied)
+        QTimer::singleShot(kActivationFallbackMs, this, [this] { applySettingsOnce(); });
+    return result;
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Left unaccepted, the key goes to the window's shortcut instead of the edit (no cut on Ctrl+X).
+        if (isWindowShortcut(static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (watched == recorderEdit) return handleRecorderKey(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick: // the second press of a double click
+    case QEvent::MouseButtonRelease: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        const bool down = event->type() != QEvent::MouseButtonRelease;
+        const QPoint pos = mouse->position().toPoint();
+        if (watched == playSequenceButton && down && playSequenceButton->isEnabled())
+            playSequencePressed(mouse->button(), mouse->modifiers(), pos);
+        else if (watched == stopSequenceButton && stopSequenceButton->isEnabled()) {
+            if (down)
+                stopSequencePressed(mouse->button(), mouse->modifiers(), pos);
+            else
+                stopSequenceReleased(mouse->button(), mouse->modifiers(), pos);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+bool MainWindow::handleRecorderKey(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false; // the window's default and cancel buttons; Delete edits as usual; Tab moves on
+    default:
+        break;
+    }
+    const QString text = event->text();
+    if (text.isEmpty()) return false; // caret movement, selection
+    // With Ctrl, Alt or Meta held the key is a shortcut, not a typed key: the window's own shortcuts and
+    // mnemonics have taken theirs before the key press comes here; any other plays and inserts nothing.
+    // Shift and the keypad type as usual.
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return true;
+    QChar key = text.front();
+    recorderKeyTyped(key);
+    return true; // nothing typed is ever inserted
+}
+
+void MainWindow::limitRecorderInput(const QString& edited) {
+    // A paste or drop may fill the recorder up to its limit; a longer text, put there by the program,
+    // still takes edits that do not make it longer.
+    const qsizetype allowed = std::max<qsizetype>(kRecorderMaxLength, recorderTextBeforeEdit_.size());
+    if (edited.size() <= allowed) return;
+    const qsizetype excess = edited.size() - allowed;
+    const int end = recorderEdit->cursorPosition();
+    QString kept = edited;
+    kept.remove(end - excess, excess);
+    recorderEdit->setText(kept);
+    recorderEdit->setCursorPosition(static_cast<int>(end - excess));
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && isPlainKey(event)) {
+        // Enter presses the focused button, else the default button that can take the focus.
+        if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
+            focused && focused->window() == this) {
+            focused->click();
+        } else if (canTakeFocus(startButton)) {
+            toggle();
+        } else if (canTakeFocus(playSequenceButton)) {
+            playSequence();
+        }
+        event->accept();
+        return;
+    }
+    if (key == Qt::Key_Escape && isPlainKey(event) && canTakeFocus(closePresetsButton)) {
+        hidePresets();
+        event->accept();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    // Qt itself refuses a second close while this one runs (a click or a signal during the wait for
+    // the device).
+    closeStarted_ = true;
+    bool canClose = true;
+    prepareToClose(canClose);
+    if (!canClose) {
+        closeStarted_ = false;
+        event->ignore();
+        return;
+    }
+    saveOnClose();
+    event->accept();
+}
+
+// ---- Handlers that switch panels, close the window or open help --------------------------------
+
+void MainWindow::exitClicked() {
+    close();
+}
+
+void MainWindow::exitChosen() {
+    close();
+}
+
+// The help documents lie in the current directory, which start-up makes the program's own.
+void MainWindow::openEnglishHelp() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora_help.htm"))));
+}
+
+void MainWindow::openFrenchHelp() {
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora_aide.htm"))));
+}

@@ -1,0 +1,305 @@
+#pragma once
+// The main window: every control of the program, its fixed-pixel layout, its keyboard rules and the
+// event handlers that the controls call. Layout lives in MainWindowLayout.cpp and NumberedControls.cpp;
+// window events and the panel switching in MainWindow.cpp; the tone handlers elsewhere.
+#include "audio/ToneOutput.h"
+#include "audio/ToneOutputHost.h"
+#include "tones/ToneCatalogue.h"
+#include "settings/LineList.h"
+#include "settings/SettingsReader.h"
+
+#include <QMainWindow>
+#include <QPoint>
+#include <QString>
+
+#include <array>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QMenuBar;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollArea;
+class QSlider;
+class QTimer;
+class SpinEdit;
+class PrecisionTimer;
+class TimerService;
+class UserMessages;
+class AudioOutputDevice;
+
+// What the window works with: the sound device, the millisecond timers and the message boxes.
+struct WindowServices {
+    AudioOutputDevice& device;
+    TimerService& timers;
+    UserMessages& messages;
+};
+
+class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTarget {
+    Q_OBJECT
+  public:
+    explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Height of the area below the menu bar that the window is built with: the bottom panel ends at
+    // 307 px, and the same 8 px margin as above the top panel keeps the whole content in view with no
+    // scroll bar.
+    static constexpr int kClientHeight = 315;
+    // What the user may type or paste into the recorder; the program's own appends are not limited.
+    static constexpr int kRecorderMaxLength = 500;
+    // How long after the first show the settings are applied if no activation came first.
+    static constexpr int kActivationFallbackMs = 500;
+
+    // Object names of the numbered controls, n from 1.
+    static QString ctcssButtonName(int n); // "ButtonCTCSSn"; the second is spelled "buttonCTCSS2"
+    static QString presetCheckName(int n); // "CheckBoxDTMFn"
+    static QString presetEditName(int n);  // "EditDTMFn"
+
+    // ---- Menu --------------------------------------------------------------------------------
+    QMenuBar* mainMenu = nullptr;
+    QMenu* fileMenu = nullptr;
+    QAction* exitAction = nullptr;
+    QMenu* sequenceMenu = nullptr;
+    QAction* replaySequenceAction = nullptr;    // Ctrl+R
+    QAction* clearSequenceAction = nullptr; // Ctrl+X
+    QAction* showPresetsAction = nullptr;        // Ctrl+S
+    QMenu* helpMenu = nullptr;
+    QAction* englishHelpAction = nullptr;
+    QAction* frenchHelpAction = nullptr;
+
+    // ---- Client area: a scroll area whose content holds the two panels ------------------------
+    QScrollArea* clientArea = nullptr;
+    QWidget* clientContent = nullptr;
+    QFrame* tonePanel = nullptr;
+    QFrame* playbackPanel = nullptr;
+
+    // ---- tonePanel ------------------------------------------------------------------------------
+    QLineEdit* freeToneEdit = nullptr;
+    QLabel* hertzLabel = nullptr;
+    QPushButton* freeToneButton = nullptr;
+    QFrame* freeToneSeparator = nullptr;
+    QLabel* dtmfLabel = nullptr;
+    QFrame* keypadPanel = nullptr;
+    QLineEdit* recorderEdit = nullptr;
+    QGroupBox* levelGroup = nullptr;
+    QLabel* repeaterToneLabel = nullptr;
+    QPushButton* burstButton = nullptr;
+    QLabel* toneLengthLabel = nullptr;
+    SpinEdit* toneLengthEdit = nullptr;
+    QLabel* continuousToneHint = nullptr;
+    QLabel* spacingLabel = nullptr;
+    SpinEdit* spacingEdit = nullptr;
+    QGroupBox* ctcssPanel = nullptr;
+    QGroupBox* presetPanel = nullptr;
+
+    // ---- levelGroup ----------------------------------------------------------------------
+    QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top
+    QSlider* rightLevelSlider = nullptr;
+    QLabel* decibelLabel = nullptr;
+    QLabel* leftLevelLabel = nullptr;
+    QLabel* rightLevelLabel = nullptr;
+    QCheckBox* leftChannelCheck = nullptr;
+    QCheckBox* rightChannelCheck = nullptr;
+
+    // ---- Keypad on keypadPanel --------------------------------------------------------------
+    QPushButton* key1Button = nullptr;
+    QPushButton* key2Button = nullptr;
+    QPushButton* key3Button = nullptr;
+    QPushButton* keyAButton = nullptr;
+    QPushButton* key4Button = nullptr;
+    QPushButton* key5Button = nullptr;
+    QPushButton* key6Button = nullptr;
+    QPushButton* keyBButton = nullptr;
+    QPushButton* key7Button = nullptr;
+    QPushButton* key8Button = nullptr;
+    QPushButton* key9Button = nullptr;
+    QPushButton* keyCButton = nullptr;
+    QPushButton* keyStarButton = nullptr; // "*"
+    QPushButton* key0Button = nullptr;
+    QPushButton* keyHashButton = nullptr; // "#"
+    QPushButton* keyDButton = nullptr;
+    // keypadButtons[k] is the button of DTMF key index k (1..16); [0] is unused.
+    std::array<QPushButton*, 17> keypadButtons{};
+
+    // ---- Numbered controls, 1-based ([0] unused), filled by prepareWindow ------------------------
+    std::array<QPushButton*, 51> ctcssButtons{}; // ButtonCTCSS1..50 ("buttonCTCSS2" for 2)
+    std::array<QCheckBox*, 11> presetChecks{};   // CheckBoxDTMF1..10
+    std::array<QLineEdit*, 11> presetEdits{};    // EditDTMF1..10
+
+    // ---- presetPanel ------------------------------------------------------------------------
+    QPushButton* closePresetsButton = nullptr;
+    QFrame* presetDivider = nullptr;
+    QLabel* presetHint = nullptr;
+
+    // ---- playbackPanel ------------------------------------------------------------------------------
+    SpinEdit* correctionEdit = nullptr;
+    QLabel* correctionLabel = nullptr;
+    QPushButton* startButton = nullptr;
+    QLabel* ledOffImage = nullptr;
+    QLabel* ledOnImage = nullptr;
+    QPushButton* playSequenceButton = nullptr;
+    QPushButton* stopSequenceButton = nullptr;
+    QPlainTextEdit* settingsLineList = nullptr; // hidden line list of the settings file
+    QPushButton* exitButton = nullptr;
+
+    // ---- Components --------------------------------------------------------------------------
+    QTimer* levelApplyTimer = nullptr; // level check: 1000 ms, off
+    PrecisionTimer* toneLengthTimer = nullptr;   // tone length, one-shot
+    PrecisionTimer* spacingTimer = nullptr; // spacing after a timed tone, one-shot
+
+    // ---- Tone state --------------------------------------------------------------------------
+    UserMessages& messages;
+    ToneOutput output;
+    int toneType = 0;     // 0 free tone, 1..50 CTCSS index, 1750 the burst
+    int dtmfKey = 0; // 0 none, 1..16 a DTMF key (wins over toneType)
+    static constexpr int kPresetCount = 10;
+    int selectedPreset = 0; // 0 none, 1..10
+    QString sequenceLeft;   // keys of the running sequence not yet handed over
+    QChar sequenceKey;
+
+    // ---- Settings ----------------------------------------------------------------------------
+    bool settingsFileExisted = false;       // the settings file existed at start-up
+    bool settingsApplied = false; // the first activation has read it
+    QString settingsDir;          // where the settings file lives: the program's directory
+    void loadSettings();
+    void saveSettings();
+    // The desktop session ends: what the close does, the tone stopped and the settings written, without
+    // closing the window (connected to the session manager's request to save).
+    void sessionEnding();
+
+    // ---- Event handlers ----------------------------------------------------------------------
+    // Virtual so that window tests can observe which handler a key, click or shortcut reaches.
+    // A press made from code calls the handler itself, which works on a disabled button too.
+
+    // Window life.
+    virtual void prepareWindow();
+    virtual void applySettingsOnce();
+    virtual void prepareToClose(bool& canClose);
+    virtual void saveOnClose();
+    virtual void releaseAudio();
+
+    // Tone selection and Start.
+    virtual void toggle();
+    virtual void playFreeTone();
+    virtual void playBurst();
+    virtual void playDtmfKey(int keyIndex); // 1..16, the index of the DTMF key
+    virtual void playCtcss(int n);         // 1..50
+    virtual void freeToneTextChanged();
+
+    // Levels, channels, correction.
+    virtual void leftLevelChanged();
+    virtual void rightLevelChanged();
+    virtual void channelSwitched(); // both channel boxes
+    virtual void applyLevels();
+    virtual void correctionChanged();
+
+    // Tone length and spacing.
+    virtual void toneLengthElapsed();
+    virtual void spacingElapsed();
+
+    // Recorder, sequence player, presets.
+    virtual void recorderKeyTyped(QChar& key); // every character typed into recorderEdit
+    virtual void playSequence();
+    virtual void clearRecorder();
+    virtual void showPresets();
+    virtual void hidePresets();
+    virtual void playSequencePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                              QPoint pos);
+    virtual void stopSequence();
+    virtual void stopSequencePressed(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void stopSequenceReleased(Qt::MouseButton button, Qt::KeyboardModifiers shift, QPoint pos);
+    virtual void presetTicked(int n); // 1..10
+    virtual void presetEdited(int n);    // 1..10
+
+    // Exit and help.
+    virtual void exitClicked();
+    virtual void exitChosen();
+    virtual void openEnglishHelp();
+    virtual void openFrenchHelp();
+
+    // Steps of prepareWindow that belong to the audio and level code.
+    void allocateAudio();
+    void updateLevels();
+    void restartIfPlaying();
+    void selectPreset(int n);
+    void filterPreset(int n);
+
+    // ToneOutputHost
+    std::optional<ResolvedTone> resolveTone() override;
+    int selectedDtmfKey() const override;
+    void recordKey(int keyIndex) override;
+    void playbackOpening() override;
+    void playbackOpened() override;
+    void playbackClosed() override;
+    void showWarning(const QString& text) override;
+    void showPlainMessage(const QString& text) override;
+    void waitForEvents() override;
+
+    // SettingsTarget: each value goes through its control, so the control's own handler runs.
+    void setWindowLeft(int left) override;
+    void setWindowTop(int top) override;
+    void setWindowHeight(int height) override;
+    void setWindowWidth(int width) override;
+    void setFreeToneText(const QString& text) override;
+    void setToneLength(int ms) override;
+    void setSpacing(int ms) override;
+    void untickLeft() override;
+    void untickRight() override;
+    void setLeftLevel(int position) override;
+    void setRightLevel(int position) override;
+    void setCorrection(int perMille) override;
+    void setSelectedPresetNone() override;
+    void tickPreset(int n) override;
+    void setPresetText(int n, const QString& text) override;
+
+    // True once the window is closing: a running sequence ends, nothing new starts.
+    bool closing() const override { return closing_; }
+
+  protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    // MainWindowLayout.cpp: the designed controls, menu, fonts, colours and tab order.
+    void createControls();
+    void createMenu();
+    void createTonePanel();
+    void createVolumeGroup();
+    void createKeypad();
+    void createCtcssGroup();
+    void createPresetGroup();
+    void createPlaybackPanel();
+    void arrangeTabOrder();
+    // MainWindow.cpp
+    void connectHandlers();
+    void createTimers(TimerService& timers);
+    void setClientHeight(int height);
+    bool handleRecorderKey(QKeyEvent* event);
+    void limitRecorderInput(const QString& edited);
+    // NumberedControls.cpp: the steps of prepareWindow that build and place controls.
+    void fillCtcssButtons();
+    void layoutCtcssGrid();
+    void fillPresetTables();
+    void createDbScale();
+
+    bool readyForNextKey() const;
+    void keepOnScreen();
+
+    QString recorderTextBeforeEdit_;
+    bool closing_ = false;
+    bool closeStarted_ = false;      // the window's close path has begun
+    bool settingsInstalled_ = false; // a save of this run has put its file in place
+    bool settingsUnread_ = false;    // the file was there at start-up but could not be read: kept as it is
+    // A level change's restart waits for the device to close before it opens it again. A stop asked
+    // for meanwhile (Start pressed, the tone length elapsed, the window or the session closing) clears
+    // this, and the restart then opens nothing.
+    bool restartPending_ = false;
+    LineEncoding settingsEncoding_ = LineEncoding::Locale; // kept from the file read at start-up
+};

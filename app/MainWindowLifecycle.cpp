@@ -1,0 +1,153 @@
+// The window's life: creation steps that belong to the audio code, the first activation that reads the
+// settings, the one close path and destruction.
+#include "app/MainWindow.h"
+#include "app/UserMessages.h"
+#include "app/WindowBounds.h"
+#include "settings/SettingsFile.h"
+#include "settings/SettingsWriter.h"
+#include "timer/PrecisionTimer.h"
+
+#include "app/SpinEdit.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTimer>
+#include <QGuiApplication>
+#include <QScreen>
+
+void MainWindow::allocateAudio() { output.allocateAudio(); }
+
+void MainWindow::applySettingsOnce() {
+    if (settingsApplied) return;
+    settingsApplied = true;
+    if (settingsFileExisted) loadSettings();
+    presetPanel->hide();
+    ctcssPanel->show();
+}
+
+void MainWindow::prepareToClose(bool& canClose) {
+    canClose = true;
+    // A running sequence ends here: the keys not yet played are dropped and the timers stopped, so
+    // the program ends at once instead of playing on after its window has gone. The timers go first,
+    // so none of them can ask for a tone while the device closes.
+    closing_ = true;
+    sequenceLeft.clear();
+    toneLengthTimer->setEnabled(false);
+    spacingTimer->setEnabled(false);
+    levelApplyTimer->stop();
+    restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
+    output.stopTone();
+    // The close may have come while a stop was already waiting for the device: wait for it too, so
+    // the device is closed before the settings are written.
+    while (!output.deviceIdle) waitForEvents();
+    output.stopRequested = true;
+}
+
+void MainWindow::saveOnClose() { saveSettings(); }
+
+void MainWindow::releaseAudio() { output.releaseAudio(); }
+
+void MainWindow::sessionEnding() {
+    if (closing_) return; // the close path runs already and saves
+    bool canClose = true;
+    prepareToClose(canClose);
+    saveSettings();
+    // The logout may still be cancelled by another program; then this one goes on as before, unless
+    // the window was closed meanwhile.
+    closing_ = closeStarted_;
+}
+
+void MainWindow::loadSettings() {
+    QString error;
+    const std::optional<LineList> file = loadSettingsFile(settingsDir, &error);
+    if (!file) {
+        settingsUnread_ = true;
+        messages.error("Can't read " + settingsFilePath(settingsDir) + '\n' + error);
+        return;
+    }
+    settingsEncoding_ = file->encoding;
+    applySettingsLines(file->lines, *this);
+    keepOnScreen();
+}
+
+void MainWindow::saveSettings() {
+    // Closed before its first activation (a signal right after start): the file's settings are taken
+    // over first, or the design values would overwrite them.
+    if (!settingsApplied) applySettingsOnce();
+    // The file could not be read: it may hold the user's presets, which the window does not show. It
+    // stays as it is; the message at start-up has said why it was not read.
+    if (settingsUnread_) return;
+    SettingsSnapshot s;
+    const QRect frame = frameGeometry();
+    s.left = frame.left();
+    s.top = frame.top();
+    s.height = frame.height();
+    s.width = frame.width();
+    s.freeToneText = freeToneEdit->text();
+    s.toneLength = toneLengthEdit->value();
+    s.spacing = spacingEdit->value();
+    s.leftOn = leftChannelCheck->isChecked();
+    s.rightOn = rightChannelCheck->isChecked();
+    s.leftLevel = leftLevelSlider->value();
+    s.rightLevel = rightLevelSlider->value();
+    s.correction = correctionEdit->value();
+    s.selectedPreset = selectedPreset;
+    for (int n = 1; n <= kPresetCount; ++n) s.presetTexts[n] = presetEdits[n]->text();
+    // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
+    bool installed = false;
+    QString error;
+    if (!saveSettingsFile(settingsDir, settingsLines(s), settingsEncoding_, settingsFileExisted || settingsInstalled_,
+                          &installed, &error))
+        messages.error("Can't create " + settingsFilePath(settingsDir) +
+                       (error.isEmpty() ? QString() : '\n' + error));
+    settingsInstalled_ = settingsInstalled_ || installed;
+}
+
+void MainWindow::keepOnScreen() {
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) screens << screen->availableGeometry();
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect frame = frameGeometry();
+    const QRect placed = frameOnScreen(frame, screens, primary ? primary->availableGeometry() : QRect());
+    if (placed == frame) return;
+    move(placed.topLeft());
+    resize(placed.width() - (frame.width() - width()), placed.height() - (frame.height() - height()));
+}
+
+// ---- Settings applied through the controls --------------------------------------------------------
+// The bounds in the file are outer bounds; move() places the frame, resize() sizes the inside.
+
+void MainWindow::setWindowLeft(int left) { move(left, frameGeometry().top()); }
+
+void MainWindow::setWindowTop(int top) { move(frameGeometry().left(), top); }
+
+void MainWindow::setWindowHeight(int height) { resize(width(), height - (frameGeometry().height() - this->height())); }
+
+void MainWindow::setWindowWidth(int width) { resize(width - (frameGeometry().width() - this->width()), height()); }
+
+void MainWindow::setFreeToneText(const QString& text) { freeToneEdit->setText(text); }
+
+void MainWindow::setToneLength(int ms) { toneLengthEdit->setValue(ms); }
+
+void MainWindow::setSpacing(int ms) { spacingEdit->setValue(ms); }
+
+void MainWindow::untickLeft() { leftChannelCheck->setChecked(false); }
+
+void MainWindow::untickRight() { rightChannelCheck->setChecked(false); }
+
+void MainWindow::setLeftLevel(int position) { leftLevelSlider->setValue(position); }
+
+void MainWindow::setRightLevel(int position) { rightLevelSlider->setValue(position); }
+
+void MainWindow::setCorrection(int perMille) { correctionEdit->setValue(perMille); }
+
+void MainWindow::setSelectedPresetNone() { selectedPreset = 0; }
+
+void MainWindow::tickPreset(int n) {
+    selectedPreset = n;
+    presetChecks[n]->setChecked(true);
+}
+
+void MainWindow::setPresetText(int n, const QString& text) { presetEdits[n]->setText(text); }

@@ -1,0 +1,66 @@
+#pragma once
+// The sound device as the output engine sees it: open for a PCM format, queue chunks, reset, close.
+// Every backend delivers its notifications on the UI thread, for one playback in this order:
+// Open once after a successful open; Done once for every written header (played, or returned by
+// reset); Close once after close() — also when the device failed or vanished while playing.
+// A device that vanishes while open reports Error once, then returns the queued headers; headers
+// written after that stay queued until reset or close returns them.
+#include "audio/AudioTypes.h"
+
+#include <cstdint>
+
+struct PcmFormat {
+    std::uint16_t formatTag = 1; // PCM
+    std::uint16_t channels = 2;
+    std::uint32_t samplesPerSec = 44100;
+    std::uint32_t avgBytesPerSec = 176400;
+    std::uint16_t blockAlign = 4;
+    std::uint16_t bitsPerSample = 16;
+    std::uint16_t extraSize = 0;
+};
+
+// One queued chunk: the engine owns it and its buffer; the device reads `bufferLength` bytes of
+// `data` after write() and hands the header back through Done.
+struct ChunkHeader {
+    AudioSample* data = nullptr;
+    std::uint32_t bufferLength = 0; // bytes
+    std::uint32_t bytesRecorded = 0;
+    std::uintptr_t user = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t loops = 0;
+};
+
+// Result codes of open, as the device error texts know them.
+enum DeviceResult : std::uint32_t {
+    kDeviceOk = 0,
+    kDeviceErrorUnspecified = 1,
+    kDeviceErrorBadId = 2,
+    kDeviceErrorBusy = 4, // device busy
+    kDeviceErrorNoDriver = 6,  // no device, no sound server
+    kDeviceErrorBadFormat = 32,
+};
+
+class AudioOutputClient {
+public:
+    virtual ~AudioOutputClient() = default;
+    virtual void deviceOpened() = 0;
+    virtual void chunkPlayed(ChunkHeader* header) = 0;
+    virtual void deviceClosed() = 0;
+    // The device has gone (sound server ended, card removed) while open: `code` is kDeviceErrorNoDriver.
+    // The engine then stops and closes; Close still follows.
+    virtual void deviceLost(std::uint32_t code) { (void)code; }
+};
+
+class AudioOutputDevice {
+public:
+    virtual ~AudioOutputDevice() = default;
+    // 0 on success (Open follows on the UI thread), an error code otherwise (no notification).
+    virtual std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) = 0;
+    virtual void prepare(ChunkHeader* header) = 0;
+    virtual void write(ChunkHeader* header) = 0;
+    // Stops at once and returns every queued header, each with its own Done.
+    virtual void reset() = 0;
+    virtual void unprepare(ChunkHeader* header) = 0;
+    // Closes; Close follows after the Done notifications of this playback.
+    virtual void close() = 0;
+};

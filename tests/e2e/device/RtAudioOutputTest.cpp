@@ -1,0 +1,302 @@
+// The real sound device against private PulseAudio servers with a null sink, one per test.
+#include "DeviceTestSupport.h"
+#include "audio/device/RtAudioOutput.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> expected(std::initializer_list<std::string> items) { return items; }
+
+// The runs of sound in a capture, as [first, end) frames: the pattern has no all-zero frame.
+std::vector<std::pair<std::size_t, std::size_t>> soundRuns(const std::vector<std::int16_t>& samples) {
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    for (std::size_t frame = 0; 2 * frame + 1 < samples.size(); ++frame) {
+        if (samples[2 * frame] == 0 && samples[2 * frame + 1] == 0) continue;
+        if (runs.empty() || runs.back().second != frame) runs.emplace_back(frame, frame);
+        runs.back().second = frame + 1;
+    }
+    return runs;
+}
+
+// The sound server's playback streams, one line each ("index sink client format ...").
+std::vector<std::string> serverStreams() {
+    std::string out;
+    if (runProgram({"pactl", "list", "short", "sink-inputs"}, &out) != 0) return {"pactl failed"};
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = std::min(out.find('\n', at), out.size());
+        if (end > at) lines.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
+}
+
+} // namespace
+
+// Eight chunks, requeued on Done as the engine does, reach the sink exactly as written, in order,
+// none lost or repeated, the last one played to its end.
+TEST(RtAudioOutput, PlaysWrittenChunksBitExactInOrder) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.start());
+
+    RtAudioOutput device;
+    RecordingClient client;
+    ChunkPlayer player(device, 8);
+    client.onOpen = [&] { player.start(); };
+    client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    ASSERT_TRUE(waitUntil([&] { return client.count("done") == 8; }));
+    // Reset once the last chunk is handed over: it ends the sound after that chunk.
+    device.reset();
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    const qint64 captured = capture.bytes();
+    ASSERT_TRUE(waitUntil([&] { return capture.bytes() >= captured + 88200; })); // half a second more
+    capture.stop();
+
+    EXPECT_EQ(client.log, expected({"open", "done 1", "done 2", "done 1", "done 2", "done 1", "done 2", "done 1",
+                                    "done 2", "close"}));
+    EXPECT_TRUE(client.allOnUiThread);
+
+    const std::vector<std::int16_t> written = pattern(0, 8 * ChunkPlayer::kChunkFrames);
+    std::size_t silentFrames = 0;
+    const std::vector<std::int16_t> sound = soundWithoutGaps(capture.samples(), written.size(), silentFrames);
+    RecordProperty("silent_frames_inserted", static_cast<int>(silentFrames));
+    const long mismatch = firstMismatch(sound, 0, written);
+    EXPECT_EQ(mismatch, -1) << "first difference at frame " << mismatch / 2 << " of the written sound";
+}
+
+// Reset hands back both queued headers at once, even the one being played; Close follows them, once,
+// and nothing of that playback comes later. The device then opens again.
+TEST(RtAudioOutput, ResetReturnsQueuedHeadersAndCloseComesLast) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioOutput device;
+    RecordingClient client;
+    ChunkPlayer player(device, 2);
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    ASSERT_TRUE(waitUntil([&] { return client.count("open") == 1; }));
+    player.start();
+    serveEventsFor(50ms); // the stream has taken the first chunk in part, maybe whole, maybe not yet
+    device.reset();
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    serveEventsFor(600ms); // longer than both chunks would have played
+    EXPECT_EQ(client.log, expected({"open", "done 1", "done 2", "close"}));
+
+    RecordingClient again;
+    ASSERT_EQ(device.open(PcmFormat{}, &again), kDeviceOk);
+    device.close(); // before Open is even delivered: Open still comes first
+    ASSERT_TRUE(waitUntil([&] { return again.count("close") == 1; }));
+    EXPECT_EQ(again.log, expected({"open", "close"}));
+    EXPECT_TRUE(client.allOnUiThread && again.allOnUiThread);
+}
+
+// Playbacks one after another on one device: each sounds from its start until its reset, cut there
+// (well before the end of what was written) and bit-exact up to the cut; the next begins after it,
+// with silence between.
+TEST(RtAudioOutput, EachPlaybackSoundsUntilItsResetThenTheNextFollows) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.start());
+    RtAudioOutput device;
+    for (int i = 0; i < 3; ++i) {
+        RecordingClient client;
+        ChunkPlayer player(device, 2); // 500 ms written
+        client.onOpen = [&] { player.start(); };
+        ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+        serveEventsFor(std::chrono::milliseconds(60 + 60 * i));
+        device.reset();
+        ASSERT_TRUE(waitUntil([&] { return client.count("done") == 2; }));
+        device.close();
+        ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+        EXPECT_EQ(client.log, expected({"open", "done 1", "done 2", "close"}));
+    }
+    serveEventsFor(600ms); // the last one plays out
+    capture.stop();
+
+    const std::vector<std::int16_t> samples = capture.samples();
+    const auto runs = soundRuns(samples);
+    ASSERT_EQ(runs.size(), 3u);
+    for (const auto& [first, end] : runs) {
+        EXPECT_LT(end - first, 2 * ChunkPlayer::kChunkFrames);
+        EXPECT_EQ(firstMismatch(samples, 2 * first, pattern(0, end - first)), -1);
+    }
+}
+
+// A stream is kept between playbacks, and closed once nothing has been open for the idle time.
+TEST(RtAudioOutput, KeepsItsStreamBetweenPlaybacksAndClosesItWhenIdle) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioOutput device({.outputName = {}, .idleCloseMs = 1500});
+    RecordingClient client;
+    auto playOnce = [&] {
+        const int closes = client.count("close");
+        ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+        device.close();
+        ASSERT_TRUE(waitUntil([&] { return client.count("close") == closes + 1; }));
+    };
+    playOnce();
+    const std::vector<std::string> streams = serverStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    playOnce();
+    EXPECT_EQ(serverStreams(), streams); // the same stream, not a new one
+    EXPECT_TRUE(waitUntil([&] { return serverStreams().empty(); }, 10s));
+    playOnce(); // and a new one when needed again
+    EXPECT_EQ(serverStreams().size(), 1u);
+}
+
+// A server that goes away while the stream idles: the next open finds no sound system, notifying nothing.
+TEST(RtAudioOutput, ServerLostWhileIdleIsNoticedAtTheNextOpen) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioOutput device;
+    RecordingClient client;
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    server.kill();
+    serveEventsFor(300ms);
+    RecordingClient again;
+    EXPECT_EQ(device.open(PcmFormat{}, &again), kDeviceErrorNoDriver);
+    serveEventsFor(100ms);
+    EXPECT_TRUE(again.log.empty());
+    EXPECT_EQ(client.log, expected({"open", "close"}));
+}
+
+// The open results the engine turns into messages; a failed open notifies nothing.
+TEST(RtAudioOutput, OpenRefusals) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    auto with = [](auto change) {
+        PcmFormat format;
+        change(format);
+        return format;
+    };
+    const std::pair<PcmFormat, std::uint32_t> formats[] = {
+        {with([](PcmFormat& f) { f.formatTag = 3; }), kDeviceErrorBadFormat},
+        {with([](PcmFormat& f) { f.bitsPerSample = 8; }), kDeviceErrorBadFormat},
+        {with([](PcmFormat& f) { f.channels = 6; f.blockAlign = 12; f.avgBytesPerSec = 529200; }),
+         kDeviceErrorBadFormat},
+        {with([](PcmFormat& f) { f.blockAlign = 2; }), kDeviceErrorBadFormat},
+        {with([](PcmFormat& f) { f.samplesPerSec = 12345; f.avgBytesPerSec = 49380; }), kDeviceErrorBadFormat},
+    };
+    RecordingClient client;
+    RtAudioOutput device;
+    for (const auto& [format, result] : formats) EXPECT_EQ(device.open(format, &client), result);
+
+    RtAudioOutput named({.outputName = "no such output"});
+    EXPECT_EQ(named.open(PcmFormat{}, &client), kDeviceErrorBadId);
+
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    EXPECT_EQ(device.open(PcmFormat{}, &client), kDeviceErrorBusy); // one stream at a time
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    serveEventsFor(100ms);
+    EXPECT_EQ(client.log, expected({"open", "close"}));
+}
+
+// With no server and no card there is no output device at all.
+TEST(RtAudioOutput, NoServerMeansNoDriver) {
+    if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+    QTemporaryDir dir;
+    ScopedEnv server("PULSE_SERVER", "unix:" + dir.filePath("pulse/native").toStdString());
+    RtAudioOutput device;
+    RecordingClient client;
+    EXPECT_EQ(device.open(PcmFormat{}, &client), kDeviceErrorNoDriver);
+    serveEventsFor(200ms);
+    EXPECT_TRUE(client.log.empty());
+}
+
+// A server that dies mid-play: the client hears of it, gets every queued header back, and Close
+// still follows close().
+TEST(RtAudioOutput, ServerDyingMidPlayStillReturnsHeadersAndCloses) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioOutput device;
+    RecordingClient client;
+    ChunkPlayer player(device, 1000);
+    client.onOpen = [&] { player.start(); };
+    client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+    client.onError = [&] { player.requeue = false; };
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    ASSERT_TRUE(waitUntil([&] { return client.count("done") >= 1; }));
+
+    QElapsedTimer sinceKill;
+    server.kill();
+    sinceKill.start();
+    ASSERT_TRUE(waitUntil([&] { return client.count("error") == 1; }));
+    RecordProperty("device_lost_notice_ms", static_cast<int>(sinceKill.elapsed()));
+    ASSERT_TRUE(waitUntil([&] { return client.count("done") == player.written(); }));
+
+    device.reset();
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    serveEventsFor(100ms);
+    EXPECT_EQ(client.count("error 6"), 1);
+    EXPECT_EQ(client.count("done"), player.written());
+    EXPECT_EQ(client.count("close"), 1);
+    EXPECT_EQ(client.log.back(), "close");
+}
+
+// Destroying an open device stops it quietly: its client hears nothing more.
+TEST(RtAudioOutput, DestroyedWhilePlayingNotifiesNothingMore) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RecordingClient client;
+    std::size_t heard = 0;
+    {
+        RtAudioOutput device;
+        ChunkPlayer player(device, 1000);
+        client.onOpen = [&] { player.start(); };
+        client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+        ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+        ASSERT_TRUE(waitUntil([&] { return client.count("done") >= 1; }));
+        heard = client.log.size();
+    }
+    serveEventsFor(400ms);
+    EXPECT_EQ(client.log.size(), heard);
+}
+
+// A handler may wait in a nested event loop (a message box, a stop that waits for Close): the
+// notifications raised meanwhile reach it there, in order.
+TEST(RtAudioOutput, NotificationsReachANestedEventLoop) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    RtAudioOutput device;
+    RecordingClient client;
+    ChunkPlayer player(device, 3);
+    bool waited = false;
+    client.onOpen = [&] {
+        player.start();
+        waited = waitUntil([&] { return client.count("done") == 1; });
+    };
+    client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    ASSERT_TRUE(waitUntil([&] { return client.count("done") == 3; }));
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(client.log, expected({"open", "done 1", "done 2", "done 1", "close"}));
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,542 @@
+// Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
+// test logs its handler calls instead of acting on them (except the panel switching, which is real); where
+// what a key plays or puts into the recorder counts, a window that plays on a fake device stands in.
+#include "WindowFixture.h"
+#include "ToneDriving.h"
+#include "app/MainWindow.h"
+#include "app/SpinEdit.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <algorithm>
+
+namespace {
+class LoggedWindow : public MainWindow {
+  public:
+    explicit LoggedWindow(FakeServices& fakes) : MainWindow(fakes.services()) {}
+    QStringList calls;
+
+    void toggle() override { calls << "btnStartClick"; }
+    void playDtmfKey(int keyIndex) override { calls << QStringLiteral("KeypadClick(%1)").arg(keyIndex); }
+    void playCtcss(int n) override { calls << QStringLiteral("CtcssClick(%1)").arg(n); }
+    void playFreeTone() override { calls << "ButtonToneClick"; }
+    void playBurst() override { calls << "ButtonTone1750Click"; }
+    void freeToneTextChanged() override { calls << "edtF1Change"; }
+    void leftLevelChanged() override { calls << "tkbLeftLevelChange"; }
+    void rightLevelChanged() override { calls << "tkbRightLevelChange"; }
+    void channelSwitched() override { calls << "chkLeftClick"; }
+    void correctionChanged() override { calls << "SpinEditCorrectionChange"; }
+    void recorderKeyTyped(QChar& key) override {
+        calls << QStringLiteral("EditDTMFKeyPress(%1)").arg(key.unicode());
+        key = QChar();
+    }
+    void playSequence() override { calls << "MenuReplaylastDTMFClick"; }
+    void clearRecorder() override { calls << "MenuClearLastSequenceClick"; }
+    void showPresets() override {
+        calls << "MenuPresetDTMFClick";
+        MainWindow::showPresets();
+    }
+    void hidePresets() override {
+        calls << "BitBtnCloseDTMFClick";
+        MainWindow::hidePresets();
+    }
+    void stopSequence() override { calls << "BitBtnStopSequenceClick"; }
+    void stopSequencePressed(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
+        calls << QStringLiteral("BitBtnStopSequenceMouseDown(%1)").arg(int(b));
+    }
+    void stopSequenceReleased(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
+        calls << QStringLiteral("BitBtnStopSequenceMouseUp(%1)").arg(int(b));
+    }
+    void presetTicked(int n) override { calls << QStringLiteral("CheckBoxDTMFClick(%1)").arg(n); }
+    void presetEdited(int n) override { calls << QStringLiteral("EditDTMFChange(%1)").arg(n); }
+    void exitClicked() override { calls << "btnExitClick"; }
+    void prepareToClose(bool& canClose) override {
+        calls << "FormCloseQuery";
+        canClose = true;
+    }
+    void saveOnClose() override { calls << "FormClose"; }
+};
+
+QString keyText(char16_t c) {
+    return QStringLiteral("EditDTMFKeyPress(%1)").arg(int(c));
+}
+} // namespace
+
+class MainWindowKeysTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init();
+    void cleanup();
+    void initialFocusIsStart();
+    void enterPressesStartOrTheFocusedButton_data();
+    void enterPressesStartOrTheFocusedButton();
+    void enterFallsToSequenceWhenStartCannotTakeFocus();
+    void escapeClosesPresetsOnlyWhileShown();
+    void menuShortcutsWorkInsideEdits_data();
+    void menuShortcutsWorkInsideEdits();
+    void altKeysPressTheirButtons();
+    void recorderTurnsTypedCharactersIntoKeyPresses();
+    void recorderTakesPastedTextAsItIs();
+    void tabLeavesTheRecorder_data();
+    void tabLeavesTheRecorder();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay_data();
+    void tabOutOfTheRecorderHoldsWhileKeysPlay();
+    void recorderKeysWithModifiersAreShortcuts_data();
+    void recorderKeysWithModifiersAreShortcuts();
+    void changesFromCodeRaiseHandlers_data();
+    void changesFromCodeRaiseHandlers();
+    void clicksReachTheirHandlers();
+    void sequenceButtonsSeeEveryMouseButton();
+    void closingRunsQueryThenClose();
+
+  private:
+    // A window that plays for real on a fake device, shown and active in place of the logging one.
+    std::unique_ptr<WindowUnderTest> showPlayingForm();
+
+    FakeServices fakes_;
+    LoggedWindow* form_ = nullptr;
+};
+
+std::unique_ptr<WindowUnderTest> MainWindowKeysTest::showPlayingForm() {
+    form_->hide();
+    auto t = std::make_unique<WindowUnderTest>();
+    t->form->show();
+    t->form->activateWindow();
+    if (!QTest::qWaitForWindowActive(t->form.get())) return nullptr;
+    return t;
+}
+
+void MainWindowKeysTest::init() {
+    form_ = new LoggedWindow(fakes_);
+    form_->hidePresets(); // the CTCSS grid shows, as after the first activation
+    form_->show();
+    form_->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(form_));
+    form_->calls.clear();
+}
+
+void MainWindowKeysTest::cleanup() {
+    delete form_;
+    form_ = nullptr;
+}
+
+void MainWindowKeysTest::initialFocusIsStart() {
+    QCOMPARE(QApplication::focusWidget(), form_->startButton);
+}
+
+void MainWindowKeysTest::enterPressesStartOrTheFocusedButton_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("in the frequency box") << "edtF1" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("keypad Enter in a spin edit")
+        << "SpinEditDuree" << int(Qt::Key_Enter) << QStringList{"btnStartClick"};
+    QTest::newRow("in the recorder") << "EditDTMF" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a level bar") << "tkbLeftLevel" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a check box") << "chkLeft" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on Start") << "btnStart" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("on a keypad button") << "Button5" << int(Qt::Key_Return) << QStringList{"KeypadClick(6)"};
+    QTest::newRow("on a CTCSS button")
+        << "buttonCTCSS2" << int(Qt::Key_Return) << QStringList{"CtcssClick(2)"};
+    QTest::newRow("on TONE") << "ButtonTone" << int(Qt::Key_Enter) << QStringList{"ButtonToneClick"};
+    QTest::newRow("on Exit") << "btnExit" << int(Qt::Key_Return) << QStringList{"btnExitClick"};
+}
+
+void MainWindowKeysTest::enterPressesStartOrTheFocusedButton() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QStringList, expected);
+    auto* target = form_->findChild<QWidget*>(focus);
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+    QCOMPARE(form_->calls, expected);
+}
+
+void MainWindowKeysTest::enterFallsToSequenceWhenStartCannotTakeFocus() {
+    form_->freeToneEdit->setFocus();
+    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
+    form_->startButton->setEnabled(false);
+    QTest::keyClick(form_->freeToneEdit, Qt::Key_Return);
+    form_->playSequenceButton->setEnabled(false);
+    QTest::keyClick(form_->freeToneEdit, Qt::Key_Return);
+    QCOMPARE(form_->calls, QStringList{"MenuReplaylastDTMFClick"});
+}
+
+void MainWindowKeysTest::escapeClosesPresetsOnlyWhileShown() {
+    form_->freeToneEdit->setFocus();
+    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
+    QTest::keyClick(form_->freeToneEdit, Qt::Key_Escape);
+    QVERIFY(form_->ctcssPanel->isVisible());
+    QCOMPARE(form_->calls, QStringList{});
+
+    form_->showPresets();
+    QVERIFY(form_->presetPanel->isVisible());
+    QVERIFY(!form_->ctcssPanel->isVisible());
+    form_->presetEdits[3]->setFocus();
+    QTRY_VERIFY(form_->presetEdits[3]->hasFocus());
+    QTest::keyClick(form_->presetEdits[3], Qt::Key_Escape);
+    QVERIFY(!form_->presetPanel->isVisible());
+    QVERIFY(form_->ctcssPanel->isVisible());
+    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "BitBtnCloseDTMFClick"}));
+}
+
+void MainWindowKeysTest::menuShortcutsWorkInsideEdits_data() {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("expected");
+    const QStringList edits = {"edtF1", "EditDTMF", "SpinEditCorrection", "EditDTMF1"};
+    for (const QString& edit : edits) {
+        QTest::addRow("Ctrl+X in %s", qPrintable(edit))
+            << edit << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+        QTest::addRow("Ctrl+R in %s", qPrintable(edit))
+            << edit << int(Qt::Key_R) << "MenuReplaylastDTMFClick";
+        QTest::addRow("Ctrl+S in %s", qPrintable(edit)) << edit << int(Qt::Key_S) << "MenuPresetDTMFClick";
+    }
+    QTest::addRow("Ctrl+X on a button") << "Button1" << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+}
+
+void MainWindowKeysTest::menuShortcutsWorkInsideEdits() {
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, expected);
+    if (focus == QLatin1String("EditDTMF1")) form_->showPresets();
+    form_->calls.clear();
+    auto* target = form_->findChild<QWidget*>(focus);
+    if (auto* edit = qobject_cast<QLineEdit*>(target)) {
+        edit->setText(QStringLiteral("1234"));
+        edit->selectAll();
+    }
+    form_->calls.clear();
+    QApplication::clipboard()->setText(QStringLiteral("clip"));
+    target->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), target);
+    QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
+    QCOMPARE(form_->calls, QStringList{expected});
+    if (auto* edit = qobject_cast<QLineEdit*>(target))
+        QCOMPARE(edit->text(), QStringLiteral("1234")); // no cut
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clip"));
+}
+
+void MainWindowKeysTest::altKeysPressTheirButtons() {
+    form_->freeToneEdit->setFocus();
+    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
+    QTest::keyClick(form_->freeToneEdit, Qt::Key_S, Qt::AltModifier);
+    QTRY_COMPARE(form_->calls, QStringList{"btnStartClick"});
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
+    QTRY_COMPARE(form_->calls, (QStringList{"btnStartClick", "btnExitClick"}));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
+    QTRY_VERIFY(form_->fileMenu->isVisible());
+    form_->fileMenu->close();
+}
+
+void MainWindowKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
+    QLineEdit* recorder = form_->recorderEdit;
+    recorder->setFocus();
+    QTRY_VERIFY(recorder->hasFocus());
+    QTest::keyClicks(recorder, QStringLiteral("1a#x"));
+    QTest::keyClick(recorder, Qt::Key_Backspace);
+    QTest::keyClick(recorder, Qt::Key_C, Qt::ControlModifier); // a shortcut: the handler does not see it
+    QCOMPARE(form_->calls, (QStringList{keyText(u'1'), keyText(u'a'), keyText(u'#'), keyText(u'x'), keyText(u'\b')}));
+    QCOMPARE(recorder->text(), QString());
+    // Caret keys still move the caret and insert nothing.
+    recorder->setText(QStringLiteral("12"));
+    form_->calls.clear();
+    QTest::keyClick(recorder, Qt::Key_Home);
+    QCOMPARE(recorder->cursorPosition(), 0);
+    QCOMPARE(form_->calls, QStringList{});
+}
+
+void MainWindowKeysTest::recorderTakesPastedTextAsItIs() {
+    QLineEdit* recorder = form_->recorderEdit;
+    QApplication::clipboard()->setText(QStringLiteral("12-34 ab"));
+    recorder->paste();
+    QCOMPARE(recorder->text(), QStringLiteral("12-34 ab"));
+    QCOMPARE(form_->calls, QStringList{});
+
+    // The user may fill it up to 500 characters; the program's own text is not limited.
+    recorder->setText(QString(490, u'1'));
+    QApplication::clipboard()->setText(QString(30, u'2'));
+    recorder->end(false);
+    recorder->paste();
+    QCOMPARE(recorder->text(), QString(490, u'1') + QString(10, u'2'));
+    recorder->setText(QString(600, u'3'));
+    QCOMPARE(recorder->text().size(), 600);
+    recorder->end(false);
+    recorder->paste();
+    QCOMPARE(recorder->text().size(), 600);
+}
+
+void MainWindowKeysTest::tabLeavesTheRecorder_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("presetsShown");
+    QTest::addColumn<QString>("expected"); // the recorder's neighbour in the window's tab order
+    QTest::newRow("Tab to CTCSS") << int(Qt::Key_Tab) << int(Qt::NoModifier) << false << "ButtonCTCSS1";
+    QTest::newRow("Shift+Tab to keypad")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << false << "ButtonD";
+    QTest::newRow("Tab to close presets")
+        << int(Qt::Key_Tab) << int(Qt::NoModifier) << true << "BitBtnCloseDTMF";
+    QTest::newRow("Shift+Tab with presets")
+        << int(Qt::Key_Backtab) << int(Qt::ShiftModifier) << true << "ButtonD";
+}
+
+void MainWindowKeysTest::tabLeavesTheRecorder() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, presetsShown);
+    QFETCH(QString, expected);
+    if (presetsShown) form_->showPresets();
+    QLineEdit* recorder = form_->recorderEdit;
+    recorder->setText(QStringLiteral("12"));
+    recorder->setFocus();
+    QTRY_VERIFY(recorder->hasFocus());
+    form_->calls.clear();
+    QTest::keyClick(recorder, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(QApplication::focusWidget()->objectName(), expected);
+    QCOMPARE(form_->calls, QStringList{}); // nothing played
+    QCOMPARE(recorder->text(), QStringLiteral("12"));
+}
+
+void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay_data() {
+    QTest::addColumn<int>("after");     // what plays once Tab has left the recorder
+    QTest::addColumn<QString>("focus"); // where the focus is then
+    QTest::addColumn<QString>("recorder");
+    QTest::addColumn<int>("opens");
+    // clang-format off
+    QTest::newRow("the next keys of a sequence")       << 0 << "ButtonCTCSS1" << "123" << 3;
+    QTest::newRow("a key restarted at a new level")    << 1 << "ButtonCTCSS1" << "55"  << 2;
+    // A keypad button, and the Sequence button that hides itself, send the focus to the recorder.
+    QTest::newRow("a keypad button clicked")           << 2 << "EditDTMF"     << "7"   << 1;
+    QTest::newRow("a sequence started with the mouse") << 3 << "EditDTMF"     << "12"  << 2;
+    // clang-format on
+}
+
+void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
+    QFETCH(int, after);
+    QFETCH(QString, focus);
+    QFETCH(QString, recorder);
+    QFETCH(int, opens);
+    const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
+    QVERIFY(t);
+    MainWindow& form = *t->form;
+    QLineEdit* edit = form.recorderEdit;
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    switch (after) {
+    case 0: {
+        edit->setText(QStringLiteral("123"));
+        Autopilot pilot(form, *t->fakes);
+        bool tabbed = false;
+        pilot.script = [&] {
+            if (tabbed || edit->text() != QLatin1String("1")) return;
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            tabbed = true;
+        };
+        QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
+        QVERIFY(tabbed);
+        QVERIFY(!pilot.gaveUp);
+        break;
+    }
+    case 1:
+        QTest::keyClick(edit, Qt::Key_5);
+        settle();
+        QTest::keyClick(edit, Qt::Key_Tab);
+        form.leftLevelSlider->setValue(10);
+        form.applyLevels();
+        settle();
+        break;
+    case 2:
+        QTest::keyClick(edit, Qt::Key_Tab);
+        QTest::mouseClick(form.key7Button, Qt::LeftButton);
+        settle();
+        break;
+    case 3: {
+        edit->setText(QStringLiteral("12"));
+        QTest::keyClick(edit, Qt::Key_Tab);
+        Autopilot pilot(form, *t->fakes);
+        QTest::mouseClick(form.playSequenceButton, Qt::LeftButton);
+        QVERIFY(!pilot.gaveUp);
+        break;
+    }
+    }
+    QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+    QCOMPARE(edit->text(), recorder);
+    QCOMPARE(t->fakes->device.opens, opens);
+}
+
+void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("text");     // as the keyboard sends it
+    QTest::addColumn<QString>("recorder"); // it holds "12" before the key
+    QTest::addColumn<int>("opens");        // tones played
+    QTest::addColumn<QString>("shown");    // what the key brought up
+    const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, meta = Qt::MetaModifier;
+    // clang-format off
+    // Typed keys: the key plays and the program appends it.
+    QTest::newRow("5")              << int(Qt::Key_5)             << none           << "5"    << "125" << 1 << "";
+    QTest::newRow("keypad 5")       << int(Qt::Key_5)             << keypad         << "5"    << "125" << 1 << "";
+    QTest::newRow("Shift+3 as #")   << int(Qt::Key_NumberSign)    << shift          << "#"    << "12#" << 1 << "";
+    QTest::newRow("Shift+8 as *")   << int(Qt::Key_Asterisk)      << shift          << "*"    << "12*" << 1 << "";
+    // Ctrl, Alt or Meta make a shortcut: nothing plays, nothing is inserted.
+    QTest::newRow("Alt+1")          << int(Qt::Key_1)             << alt            << "1"    << "12"  << 0 << "";
+    QTest::newRow("Alt+keypad 5")   << int(Qt::Key_5)             << (alt | keypad) << "5"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+1")         << int(Qt::Key_1)             << ctrl           << "1"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+#")         << int(Qt::Key_NumberSign)    << ctrl           << "#"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+Shift+#")   << int(Qt::Key_NumberSign)    << (ctrl | shift) << "#"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+*")         << int(Qt::Key_Asterisk)      << ctrl           << "*"    << "12"  << 0 << "";
+    QTest::newRow("Meta+5")         << int(Qt::Key_5)             << meta           << "5"    << "12"  << 0 << "";
+    QTest::newRow("Ctrl+D")         << int(Qt::Key_D)             << ctrl           << "\x04" << "12"  << 0 << "";
+    QTest::newRow("Ctrl+V")         << int(Qt::Key_V)             << ctrl           << "\x16" << "12"  << 0 << "";
+    // The window's shortcuts and mnemonics reach their actions.
+    QTest::newRow("Ctrl+R replays") << int(Qt::Key_R)             << ctrl           << "\x12" << "12"  << 2 << "";
+    QTest::newRow("Ctrl+X clears")  << int(Qt::Key_X)             << ctrl           << "\x18" << ""    << 0 << "";
+    QTest::newRow("Ctrl+S presets") << int(Qt::Key_S)             << ctrl           << "\x13" << "12"  << 0 << "presets";
+    QTest::newRow("Alt+S Start")    << int(Qt::Key_S)             << alt            << "s"    << "12"  << 1 << "";
+    QTest::newRow("Alt+F File")     << int(Qt::Key_F)             << alt            << "f"    << "12"  << 0 << "File menu";
+    // clang-format on
+}
+
+void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, text);
+    QFETCH(QString, recorder);
+    QFETCH(int, opens);
+    QFETCH(QString, shown);
+    const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
+    QVERIFY(t);
+    MainWindow& form = *t->form;
+    QLineEdit* edit = form.recorderEdit;
+    edit->setText(QStringLiteral("12"));
+    QApplication::clipboard()->setText(QStringLiteral("99"));
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    {
+        Autopilot pilot(form, *t->fakes); // plays a sequence the key may start
+        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+        QVERIFY(!pilot.gaveUp);
+    }
+    // A mnemonic presses its button as a click the user sees: the click comes when the button comes up.
+    const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
+    QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }));
+    settle();
+    const QString brought = form.presetPanel->isVisible() ? QStringLiteral("presets")
+                            : form.fileMenu->isVisible()      ? QStringLiteral("File menu")
+                                                           : QString();
+    form.fileMenu->close();
+    QCOMPARE(brought, shown);
+    QCOMPARE(edit->text(), recorder);
+    QCOMPARE(t->fakes->device.opens, opens);
+    QCOMPARE(t->fakes->messages.shown, QStringList{});
+}
+
+void MainWindowKeysTest::changesFromCodeRaiseHandlers_data() {
+    QTest::addColumn<int>("change");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("untick left channel") << 0 << QStringList{"chkLeftClick"};
+    QTest::newRow("untick right channel") << 1 << QStringList{"chkLeftClick"};
+    QTest::newRow("tick an already ticked box") << 2 << QStringList{};
+    QTest::newRow("move left bar") << 3 << QStringList{"tkbLeftLevelChange"};
+    QTest::newRow("right bar to its own position") << 4 << QStringList{};
+    QTest::newRow("right bar beyond range is clamped first") << 5 << QStringList{"tkbRightLevelChange"};
+    QTest::newRow("frequency text") << 6 << QStringList{"edtF1Change"};
+    QTest::newRow("same frequency text") << 7 << QStringList{};
+    QTest::newRow("correction value") << 8 << QStringList{"SpinEditCorrectionChange"};
+    QTest::newRow("tick preset 3") << 9 << QStringList{"CheckBoxDTMFClick(3)"};
+    QTest::newRow("preset 4 text") << 10 << QStringList{"EditDTMFChange(4)"};
+    QTest::newRow("tone length has no handler") << 11 << QStringList{};
+}
+
+void MainWindowKeysTest::changesFromCodeRaiseHandlers() {
+    QFETCH(int, change);
+    QFETCH(QStringList, expected);
+    switch (change) {
+    case 0:
+        form_->leftChannelCheck->setChecked(false);
+        break;
+    case 1:
+        form_->rightChannelCheck->setChecked(false);
+        break;
+    case 2:
+        form_->leftChannelCheck->setChecked(true);
+        break;
+    case 3:
+        form_->leftLevelSlider->setValue(10);
+        break;
+    case 4:
+        form_->rightLevelSlider->setValue(6);
+        break;
+    case 5:
+        form_->rightLevelSlider->setValue(99);
+        QCOMPARE(form_->rightLevelSlider->value(), 26);
+        break;
+    case 6:
+        form_->freeToneEdit->setText(QStringLiteral("12a"));
+        break;
+    case 7:
+        form_->freeToneEdit->setText(QStringLiteral("1000"));
+        break;
+    case 8:
+        form_->correctionEdit->setValue(7);
+        break;
+    case 9:
+        form_->presetChecks[3]->setChecked(true);
+        break;
+    case 10:
+        form_->presetEdits[4]->setText(QStringLiteral("12"));
+        break;
+    case 11:
+        form_->toneLengthEdit->setValue(900);
+        break;
+    }
+    QCOMPARE(form_->calls, expected);
+}
+
+void MainWindowKeysTest::clicksReachTheirHandlers() {
+    QTest::mouseClick(form_->ctcssButtons[50], Qt::LeftButton);
+    QTest::mouseClick(form_->keyStarButton, Qt::LeftButton);
+    QTest::mouseClick(form_->burstButton, Qt::LeftButton);
+    QTest::mouseClick(form_->startButton, Qt::LeftButton);
+    QCOMPARE(form_->calls,
+             (QStringList{"CtcssClick(50)", "KeypadClick(13)", "ButtonTone1750Click", "btnStartClick"}));
+}
+
+void MainWindowKeysTest::sequenceButtonsSeeEveryMouseButton() {
+    // A right button on Sequence opens the presets and plays nothing; the left one plays.
+    QTest::mouseClick(form_->playSequenceButton, Qt::RightButton);
+    QVERIFY(form_->presetPanel->isVisible());
+    QTest::mouseClick(form_->playSequenceButton, Qt::LeftButton);
+    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "MenuReplaylastDTMFClick"}));
+
+    form_->calls.clear();
+    form_->playSequenceButton->hide();
+    form_->stopSequenceButton->setEnabled(true);
+    form_->stopSequenceButton->show();
+    QTest::mousePress(form_->stopSequenceButton, Qt::MiddleButton);
+    QTest::mouseRelease(form_->stopSequenceButton, Qt::MiddleButton);
+    QTest::mouseClick(form_->stopSequenceButton, Qt::LeftButton);
+    QCOMPARE(form_->calls, (QStringList{"BitBtnStopSequenceMouseDown(4)", "BitBtnStopSequenceMouseUp(4)",
+                                        "BitBtnStopSequenceMouseDown(1)", "BitBtnStopSequenceMouseUp(1)",
+                                        "BitBtnStopSequenceClick"}));
+}
+
+void MainWindowKeysTest::closingRunsQueryThenClose() {
+    form_->exitAction->trigger();
+    QCOMPARE(form_->calls, (QStringList{"FormCloseQuery", "FormClose"}));
+    QVERIFY(!form_->isVisible());
+}
+
+QTEST_MAIN(MainWindowKeysTest)
+#include "MainWindowKeysTest.moc"

@@ -1,0 +1,278 @@
+// The settings file as the window reads and writes it: real files in a temporary directory, every
+// value going through its control so that the control's own handling runs.
+#include "SettingsFiles.h"
+
+#include <QDir>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+// Makes `path` the current directory for the lifetime of the object.
+class CurrentDirectory {
+  public:
+    explicit CurrentDirectory(const QString& path) : saved_(QDir::currentPath()) { QDir::setCurrent(path); }
+    ~CurrentDirectory() { QDir::setCurrent(saved_); }
+
+  private:
+    QString saved_;
+};
+
+// What is at `path` itself (a link is not followed): kind, inode, mode and what it holds. Equal
+// before and after means nothing replaced, changed or removed it.
+QString fingerprint(const QString& path) {
+    struct stat st {};
+    const QByteArray name = QFile::encodeName(path);
+    if (::lstat(name.constData(), &st) != 0) return QStringLiteral("<missing>");
+    QString print = QStringLiteral("inode %1 mode %2 ").arg(st.st_ino).arg(st.st_mode, 0, 8);
+    if (S_ISLNK(st.st_mode)) return print + "link to " + QFile::symLinkTarget(path);
+    if (S_ISDIR(st.st_mode))
+        return print + "holding " + QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).join(',');
+    if (S_ISREG(st.st_mode)) return print + "holding " + QString::fromLatin1(readBytes(path).toHex());
+    return print;
+}
+} // namespace
+
+class MainWindowSettingsTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void everyValueSurvivesARestart();
+    void readValuesGoThroughTheControls_data();
+    void readValuesGoThroughTheControls();
+    void byteOrderMarkKept_data();
+    void byteOrderMarkKept();
+    void unwritableDirectory_data();
+    void unwritableDirectory();
+    void unreadFileLeftAlone_data();
+    void unreadFileLeftAlone();
+};
+
+void MainWindowSettingsTest::everyValueSurvivesARestart() {
+    QTemporaryDir dir;
+    QStringList left;
+    QRect frame;
+    {
+        FakeServices fakes;
+        auto form = openWindow(fakes, dir.path());
+        QVERIFY(form);
+        form->move(30, 40);
+        form->resize(696, 376);
+        form->freeToneEdit->setText("1234.5");
+        form->toneLengthEdit->setText("750");
+        form->spacingEdit->setText("120");
+        form->leftChannelCheck->setChecked(false);
+        form->rightLevelSlider->setValue(14);
+        form->correctionEdit->setText("-7");
+        form->presetEdits[1]->setText("123A");
+        form->presetEdits[3]->setText("*#0");
+        form->presetEdits[10]->setText("D9");
+        form->presetChecks[3]->setChecked(true);
+        left = windowState(*form);
+        frame = form->frameGeometry();
+        QVERIFY(form->close());
+        QCOMPARE(fakes.messages.shown, QStringList());
+    }
+    const QString expected =
+        QStringLiteral("[Pelmora V1.1.2 DX]\r\nPOSL=30\r\nPOST=40\r\nPOSH=%1\r\nPOSW=%2\r\n"
+                       "FTONE=1234.5\r\nLTONE=750\r\nLSPACING=120\r\nLEFT=0\r\nRIGHT=1\r\n"
+                       "LLEVEL=14\r\nRLEVEL=14\r\nCORFAC=-7\r\nCBDTMF=3\r\n"
+                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\n")
+            .arg(frame.height())
+            .arg(frame.width());
+    QCOMPARE(QString::fromLatin1(readBytes(dir.filePath("Pelmora.ini"))), expected);
+    QVERIFY(!QFile::exists(dir.filePath("Pelmora.in_")));
+    QCOMPARE(QFile::permissions(dir.filePath("Pelmora.ini")) &
+                 (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
+             QFile::Permissions());
+
+    FakeServices fakes;
+    auto again = openWindow(fakes, dir.path());
+    QVERIFY(again);
+    QCOMPARE(windowState(*again), left);
+    QVERIFY(left.contains("ticked=3") && left.contains("lblLeftLevel=Off") && left.contains("shows=CTCSS"));
+}
+
+void MainWindowSettingsTest::readValuesGoThroughTheControls_data() {
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QStringList>("expected"); // entries of the window's state after reading
+    QTest::newRow("one level moves the other")
+        << QByteArray("LLEVEL=10\r\nRLEVEL=12\r\n")
+        << QStringList{"tkbLeftLevel=12", "tkbRightLevel=12", "lblLeftLevel=-12", "lblRightLevel=-12"};
+    for (const char* value : {"0", "11", "two"})
+        QTest::newRow(qPrintable(QStringLiteral("CBDTMF=%1").arg(value)))
+            << QByteArray("EDDTMF2=12\r\nCBDTMF=") + value << QStringList{"SelectedPreset=0", "ticked="};
+    QTest::newRow("preset chosen") << QByteArray("CBDTMF=7\n")
+                                   << QStringList{"SelectedPreset=7", "ticked=7", "shows=CTCSS"};
+    QTest::newRow("preset text keeps key characters only")
+        << QByteArray("EDDTMF10=1-2 3,A#x*\r") << QStringList{"EditDTMF10=123A#*", "EditDTMF1="};
+    QTest::newRow("free tone with = inside is checked by its box")
+        << QByteArray("FTONE=12=34\r\n") << QStringList{"edtF1=1000"};
+    QTest::newRow("free tone kept as written") << QByteArray("FTONE= 88.5\r\n") << QStringList{"edtF1= 88.5"};
+    QTest::newRow("left channel off")
+        << QByteArray("LEFT=0\r\nRIGHT=false\r\n")
+        << QStringList{"chkLeft=0", "lblLeftLevel=Off", "chkRight=1", "lblRightLevel=-6"};
+    QTest::newRow("correction limited, factor follows")
+        << QByteArray("CORFAC=-80\r\n") << QStringList{"SpinEditCorrection=-50", "CorrectionFactor=0.95"};
+    QTest::newRow("numbers replaced or limited")
+        << QByteArray("LTONE=abc\r\nLSPACING=5000\r\nLLEVEL=x\r\n")
+        << QStringList{"SpinEditDuree=500", "SpinEditSpacing=2000", "tkbLeftLevel=6"};
+}
+
+void MainWindowSettingsTest::readValuesGoThroughTheControls() {
+    QFETCH(QByteArray, file);
+    QFETCH(QStringList, expected);
+    QTemporaryDir dir;
+    QVERIFY(writeBytes(dir.filePath("Pelmora.ini"), file));
+    FakeServices fakes;
+    auto form = openWindow(fakes, dir.path());
+    QVERIFY(form);
+    const QStringList state = windowState(*form);
+    for (const QString& entry : expected)
+        QVERIFY2(state.contains(entry), qPrintable(state.join(" | ")));
+    QCOMPARE(fakes.messages.shown, QStringList());
+}
+
+void MainWindowSettingsTest::byteOrderMarkKept_data() {
+    QTest::addColumn<QByteArray>("mark");
+    QTest::addColumn<int>("codec");
+    QTest::newRow("UTF-8") << QByteArray("\xEF\xBB\xBF") << int(QStringConverter::Utf8);
+    QTest::newRow("UTF-16 LE") << QByteArray("\xFF\xFE") << int(QStringConverter::Utf16LE);
+    QTest::newRow("UTF-16 BE") << QByteArray("\xFE\xFF") << int(QStringConverter::Utf16BE);
+}
+
+void MainWindowSettingsTest::byteOrderMarkKept() {
+    QFETCH(QByteArray, mark);
+    QFETCH(int, codec);
+    const auto encoding = static_cast<QStringConverter::Encoding>(codec);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("Pelmora.ini");
+    QStringEncoder encode(encoding, QStringConverter::Flag::Stateless);
+    QVERIFY(writeBytes(
+        path, mark + QByteArray(encode.encode(u"[Pelmora V1.0 DX]\r\nFTONE=1234\r\nEDDTMF4=12\r\n"))));
+
+    FakeServices fakes;
+    auto form = openWindow(fakes, dir.path());
+    QVERIFY(form);
+    QCOMPARE(form->freeToneEdit->text(), QStringLiteral("1234"));
+    QCOMPARE(form->presetEdits[4]->text(), QStringLiteral("12"));
+    form->freeToneEdit->setText("4321");
+    QVERIFY(form->close());
+
+    const QByteArray written = readBytes(path);
+    QVERIFY(written.startsWith(mark));
+    QStringDecoder decode(encoding, QStringConverter::Flag::Stateless);
+    const QString text = decode.decode(written.sliced(mark.size()));
+    QVERIFY(!decode.hasError());
+    QVERIFY2(text.startsWith("[Pelmora V1.1.2 DX]\r\nPOSL=") && text.contains("\r\nFTONE=4321\r\n") &&
+                 text.endsWith("\r\nEDDTMF4=12\r\n"),
+             qPrintable(text));
+}
+
+void MainWindowSettingsTest::unwritableDirectory_data() {
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("reason"); // the system's text, about the temporary file
+    QTest::newRow("temporary name taken by a directory") << "blocked"
+                                                         << "Is a directory";
+    QTest::newRow("directory inside a regular file") << "inside a file"
+                                                     << "Not a directory";
+    QTest::newRow("temporary name taken, current directory") << "blocked, current"
+                                                             << "Is a directory";
+}
+
+// All fail for root too. The message names the file with its full path, also when the program's
+// directory is given as the current one, and says what the system answered.
+void MainWindowSettingsTest::unwritableDirectory() {
+    QFETCH(QString, place);
+    QFETCH(QString, reason);
+    QTemporaryDir tmp;
+    QString dir = tmp.path();
+    QString fullDir = tmp.path();
+    const QByteArray old = "FTONE=777\r\n";
+    CurrentDirectory current(tmp.path());
+    if (place.startsWith("blocked")) {
+        QVERIFY(writeBytes(tmp.filePath("Pelmora.ini"), old));
+        QVERIFY(QDir(dir).mkpath("Pelmora.in_/inside"));
+        if (place.endsWith("current")) {
+            dir.clear();
+            fullDir = QDir::currentPath(); // as the system names it, links resolved
+        }
+    } else {
+        QVERIFY(writeBytes(tmp.filePath("plain"), "not a directory"));
+        dir = fullDir = tmp.filePath("plain/settings");
+    }
+
+    FakeServices fakes;
+    auto form = openWindow(fakes, dir);
+    QVERIFY(form);
+    QCOMPARE(form->freeToneEdit->text(), QString::fromLatin1(place.startsWith("blocked") ? "777" : "1000"));
+    form->freeToneEdit->setText("1500");
+    QVERIFY(form->close()); // the close goes ahead
+    QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create " + fullDir + "/Pelmora.ini\n" +
+                                               fullDir + "/Pelmora.in_: " + reason});
+    if (place.startsWith("blocked")) QCOMPARE(readBytes(tmp.filePath("Pelmora.ini")), old);
+    QCOMPARE(QDir(tmp.path()).entryList(QDir::Files).size(), 1); // nothing left beside it
+}
+
+void MainWindowSettingsTest::unreadFileLeftAlone_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason"); // the system's text the start-up message ends with
+    QTest::newRow("no read permission") << "write-only file"
+                                        << "Permission denied";
+    QTest::newRow("input/output error") << "link to a file that fails when read"
+                                        << "Input/output error";
+    QTest::newRow("a directory") << "directory"
+                                 << "Is a directory";
+    QTest::newRow("a named pipe") << "named pipe"
+                                  << "Not a regular file";
+    QTest::newRow("a link leading nowhere") << "link leading nowhere"
+                                            << "No such file or directory";
+    QTest::newRow("a directory, current directory") << "directory, current"
+                                                    << "Is a directory";
+}
+
+// The file was there but could not be read at start-up: the user heard why then, and neither the
+// end of the session nor the close replaces it with the values the window shows.
+void MainWindowSettingsTest::unreadFileLeftAlone() {
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    if (kind == "write-only file" && ::geteuid() == 0) QSKIP("root reads any file");
+    QTemporaryDir dir;
+    CurrentDirectory current(dir.path());
+    const QString ini = dir.filePath("Pelmora.ini");
+    if (kind == "write-only file") {
+        QVERIFY(writeBytes(ini, "FTONE=777\r\nEDDTMF1=123A\r\n"));
+        QVERIFY(QFile::setPermissions(ini, QFile::WriteOwner));
+    } else if (kind.startsWith("directory")) {
+        QVERIFY(QDir(dir.path()).mkpath("Pelmora.ini/presets"));
+    } else if (kind == "named pipe") {
+        QCOMPARE(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else if (kind == "link leading nowhere") {
+        QVERIFY(QFile::link(dir.filePath("gone/Pelmora.ini"), ini));
+    } else {
+        // A regular file to every check, and reading it fails with an I/O error, also for root.
+        QVERIFY(QFile::link("/proc/self/mem", ini));
+    }
+    const QString before = fingerprint(ini);
+
+    FakeServices fakes;
+    auto form = openWindow(fakes, kind.endsWith("current") ? QString() : dir.path());
+    QVERIFY(form);
+    const QString fullPath = kind.endsWith("current") ? QDir::currentPath() + "/Pelmora.ini" : ini;
+    const QStringList said{"error: Can't read " + fullPath + "\n" + reason};
+    QCOMPARE(fakes.messages.shown, said);
+    form->freeToneEdit->setText("1500");
+
+    form->sessionEnding();
+    QCOMPARE(fingerprint(ini), before);
+    QVERIFY(form->close());
+    QCOMPARE(fingerprint(ini), before);
+    // No temporary file beside it.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System),
+             QStringList{"Pelmora.ini"});
+    QCOMPARE(fakes.messages.shown, said); // nothing more at the end of the session or the close
+}
+
+QTEST_MAIN(MainWindowSettingsTest)
+#include "MainWindowSettingsTest.moc"
