@@ -5,7 +5,7 @@
 #include "settings/AppVersion.h"
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
-#include "timer/PrecisionTimer.h"
+#include "session/ToneSession.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -47,14 +47,13 @@ bool isPlainKey(const QKeyEvent* event) {
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
-    : QMainWindow(parent), messages(services.messages), output(services.device, *this),
-      settingsDir(QCoreApplication::applicationDirPath()) {
+    : QMainWindow(parent), settingsDir(QCoreApplication::applicationDirPath()), session_(services.session),
+      messages_(services.messages) {
     // Sizeable, minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setWindowIcon(appIcon());
     createControls();
-    createTimers(services.timers);
     move(kDesignedLeft, kDesignedTop);
     resize(kDesignedWidth, height());
     connectHandlers();
@@ -62,106 +61,22 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     startButton->setFocus();
 }
 
-MainWindow::~MainWindow() {
-    releaseAudio();
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::prepareWindow() {
     setWindowTitle(QStringLiteral("Pelmora V") + QString::fromLatin1(kAppVersion) + QStringLiteral("[DX]"));
     fillCtcssButtons();
     layoutCtcssGrid();
     fillPresetTables();
-    leftLevelSlider->setValue(6);
-    rightLevelSlider->setValue(6);
     createDbScale();
-    allocateAudio();
     setClientHeight(kClientHeight);
-    updateLevels();
-}
-
-void MainWindow::createTimers(TimerService& timers) {
-    toneLengthTimer = new PrecisionTimer(this, timers);
-    toneLengthTimer->setObjectName(QStringLiteral("MMTimerDuree"));
-    toneLengthTimer->setMode(kTimerOneShot);
-    toneLengthTimer->setInterval(10);
-    toneLengthTimer->setOnTimer([this](PrecisionTimer*) { toneLengthElapsed(); });
-    spacingTimer = new PrecisionTimer(this, timers);
-    spacingTimer->setObjectName(QStringLiteral("MMTimerSpacing"));
-    spacingTimer->setMode(kTimerOneShot);
-    spacingTimer->setInterval(100);
-    spacingTimer->setOnTimer([this](PrecisionTimer*) { spacingElapsed(); });
+    showSession();
 }
 
 void MainWindow::setClientHeight(int height) {
     const QMenuBar* bar = menuBar();
     const int barHeight = bar->isNativeMenuBar() ? 0 : bar->heightForWidth(width());
     resize(width(), (barHeight > 0 ? barHeight : bar->sizeHint().height()) + height);
-}
-
-void MainWindow::connectHandlers() {
-    auto onClick = [this](QPushButton* button, auto handler) {
-        connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    onClick(freeToneButton, &MainWindow::playFreeTone);
-    onClick(burstButton, &MainWindow::playBurst);
-    onClick(startButton, &MainWindow::toggle);
-    onClick(exitButton, &MainWindow::exitClicked);
-    onClick(closePresetsButton, &MainWindow::hidePresets);
-    onClick(playSequenceButton, &MainWindow::playSequence);
-    onClick(stopSequenceButton, &MainWindow::stopSequence);
-    // A keypad button leaves the typing in the recorder, where the key is recorded.
-    for (int k = 1; k <= 16; ++k)
-        connect(keypadButtons[k], &QPushButton::clicked, this, [this, k] {
-            recorderEdit->setFocus();
-            playDtmfKey(k);
-        });
-    for (int n = 1; n <= 50; ++n) {
-        auto* button = ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
-        connect(button, &QPushButton::clicked, this, [this, n] { playCtcss(n); });
-    }
-    for (int n = 1; n <= 10; ++n) {
-        auto* check = presetPanel->findChild<QCheckBox*>(presetCheckName(n));
-        connect(check, &QCheckBox::toggled, this, [this, n] { presetTicked(n); });
-        auto* edit = presetPanel->findChild<QLineEdit*>(presetEditName(n));
-        connect(edit, &QLineEdit::textChanged, this, [this, n] { presetEdited(n); });
-    }
-
-    // Changes made from code raise the handlers as the user's do.
-    connect(freeToneEdit, &QLineEdit::textChanged, this, [this] { freeToneTextChanged(); });
-    connect(leftLevelSlider, &QSlider::valueChanged, this, [this] { leftLevelChanged(); });
-    connect(rightLevelSlider, &QSlider::valueChanged, this, [this] { rightLevelChanged(); });
-    connect(leftChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
-    connect(rightChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
-    connect(correctionEdit, &QLineEdit::textChanged, this, [this] { correctionChanged(); });
-    connect(levelApplyTimer, &QTimer::timeout, this, [this] { applyLevels(); });
-
-    // At the end of the desktop session the settings are saved, whether or not the window then closes.
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        connect(app, &QGuiApplication::commitDataRequest, this,
-                [this](QSessionManager&) { sessionEnding(); });
-
-    connect(exitAction, &QAction::triggered, this, [this] { exitChosen(); });
-    connect(replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
-    connect(clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
-    connect(showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
-    connect(englishHelpAction, &QAction::triggered, this, [this] { openEnglishHelp(); });
-    connect(frenchHelpAction, &QAction::triggered, this, [this] { openFrenchHelp(); });
-
-    // The recorder: keys typed into it, and how much the user may put into it.
-    recorderEdit->installEventFilter(this);
-    connect(recorderEdit, &QLineEdit::textEdited, this, &MainWindow::limitRecorderInput);
-    connect(recorderEdit, &QLineEdit::textChanged, this,
-            [this](const QString& text) { recorderTextBeforeEdit_ = text; });
-    recorderTextBeforeEdit_ = recorderEdit->text();
-
-    // Mouse buttons on the two sequence buttons.
-    playSequenceButton->installEventFilter(this);
-    stopSequenceButton->installEventFilter(this);
-
-    // Every edit box lets the window's shortcuts through.
-    for (QLineEdit* edit : clientContent->findChildren<QLineEdit*>())
-        edit->installEventFilter(this);
-    settingsLineList->installEventFilter(this);
 }
 
 bool MainWindow::event(QEvent* event) {

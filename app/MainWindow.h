@@ -1,10 +1,9 @@
 #pragma once
-// The main window: every control of the program, its fixed-pixel layout, its keyboard rules and the
-// event handlers that the controls call. Layout lives in MainWindowLayout.cpp and NumberedControls.cpp;
-// window events and the panel switching in MainWindow.cpp; the tone handlers elsewhere.
-#include "audio/ToneOutput.h"
-#include "audio/ToneOutputHost.h"
-#include "tones/ToneCatalogue.h"
+// The main window: every control of the program, its fixed-pixel layout and keyboard rules, the wiring
+// of the controls to the tone session, the settings file and the close path. What plays and when is the
+// session's (session/ToneSession.h): the window passes the user's actions on and shows what changed.
+// Layout lives in MainWindowLayout.cpp and NumberedControls.cpp; window events in MainWindow.cpp; the
+// wiring in SessionWiring.cpp; settings and the close path in MainWindowLifecycle.cpp.
 #include "settings/LineList.h"
 #include "settings/SettingsReader.h"
 
@@ -28,19 +27,16 @@ class QScrollArea;
 class QSlider;
 class QTimer;
 class SpinEdit;
-class PrecisionTimer;
-class TimerService;
+class ToneSession;
 class UserMessages;
-class AudioOutputDevice;
 
-// What the window works with: the sound device, the millisecond timers and the message boxes.
+// What the window works with: the tone session it shows and the message boxes.
 struct WindowServices {
-    AudioOutputDevice& device;
-    TimerService& timers;
+    ToneSession& session;
     UserMessages& messages;
 };
 
-class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTarget {
+class MainWindow : public QMainWindow, public SettingsTarget {
     Q_OBJECT
   public:
     explicit MainWindow(const WindowServices& services, QWidget* parent = nullptr);
@@ -147,20 +143,7 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     QPlainTextEdit* settingsLineList = nullptr; // hidden line list of the settings file
     QPushButton* exitButton = nullptr;
 
-    // ---- Components --------------------------------------------------------------------------
-    QTimer* levelApplyTimer = nullptr; // level check: 1000 ms, off
-    PrecisionTimer* toneLengthTimer = nullptr;   // tone length, one-shot
-    PrecisionTimer* spacingTimer = nullptr; // spacing after a timed tone, one-shot
-
-    // ---- Tone state --------------------------------------------------------------------------
-    UserMessages& messages;
-    ToneOutput output;
-    int toneType = 0;     // 0 free tone, 1..50 CTCSS index, 1750 the burst
-    int dtmfKey = 0; // 0 none, 1..16 a DTMF key (wins over toneType)
-    static constexpr int kPresetCount = 10;
-    int selectedPreset = 0; // 0 none, 1..10
-    QString sequenceLeft;   // keys of the running sequence not yet handed over
-    QChar sequenceKey;
+    ToneSession& session() const { return session_; }
 
     // ---- Settings ----------------------------------------------------------------------------
     bool settingsFileExisted = false;       // the settings file existed at start-up
@@ -181,7 +164,6 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     virtual void applySettingsOnce();
     virtual void prepareToClose(bool& canClose);
     virtual void saveOnClose();
-    virtual void releaseAudio();
 
     // Tone selection and Start.
     virtual void toggle();
@@ -195,12 +177,9 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     virtual void leftLevelChanged();
     virtual void rightLevelChanged();
     virtual void channelSwitched(); // both channel boxes
-    virtual void applyLevels();
     virtual void correctionChanged();
-
-    // Tone length and spacing.
-    virtual void toneLengthElapsed();
-    virtual void spacingElapsed();
+    void toneLengthChanged();
+    void spacingChanged();
 
     // Recorder, sequence player, presets.
     virtual void recorderKeyTyped(QChar& key); // every character typed into recorderEdit
@@ -222,24 +201,6 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     virtual void openEnglishHelp();
     virtual void openFrenchHelp();
 
-    // Steps of prepareWindow that belong to the audio and level code.
-    void allocateAudio();
-    void updateLevels();
-    void restartIfPlaying();
-    void selectPreset(int n);
-    void filterPreset(int n);
-
-    // ToneOutputHost
-    std::optional<ResolvedTone> resolveTone() override;
-    int selectedDtmfKey() const override;
-    void recordKey(int keyIndex) override;
-    void playbackOpening() override;
-    void playbackOpened() override;
-    void playbackClosed() override;
-    void showWarning(const QString& text) override;
-    void showPlainMessage(const QString& text) override;
-    void waitForEvents() override;
-
     // SettingsTarget: each value goes through its control, so the control's own handler runs.
     void setWindowLeft(int left) override;
     void setWindowTop(int top) override;
@@ -256,9 +217,6 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     void setSelectedPresetNone() override;
     void tickPreset(int n) override;
     void setPresetText(int n, const QString& text) override;
-
-    // True once the window is closing: a running sequence ends, nothing new starts.
-    bool closing() const override { return closing_; }
 
   protected:
     bool event(QEvent* event) override;
@@ -279,8 +237,15 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     void arrangeTabOrder();
     // MainWindow.cpp
     void connectHandlers();
-    void createTimers(TimerService& timers);
     void setClientHeight(int height);
+    // SessionWiring.cpp: what the window shows of the session.
+    void showSession();
+    void showLevels();
+    void showRecordedKeys(const QString& keys);
+    void showPlaying(bool playing);
+    void showSequenceRunning(bool running);
+    void uncheckOtherPresets(int n);
+    void showPresetPanel(bool shown);
     bool handleRecorderKey(QKeyEvent* event);
     void limitRecorderInput(const QString& edited);
     // NumberedControls.cpp: the steps of prepareWindow that build and place controls.
@@ -289,17 +254,13 @@ class MainWindow : public QMainWindow, public ToneOutputHost, public SettingsTar
     void fillPresetTables();
     void createDbScale();
 
-    bool readyForNextKey() const;
     void keepOnScreen();
 
+    ToneSession& session_;
+    UserMessages& messages_;
     QString recorderTextBeforeEdit_;
-    bool closing_ = false;
     bool closeStarted_ = false;      // the window's close path has begun
     bool settingsInstalled_ = false; // a save of this run has put its file in place
     bool settingsUnread_ = false;    // the file was there at start-up but could not be read: kept as it is
-    // A level change's restart waits for the device to close before it opens it again. A stop asked
-    // for meanwhile (Start pressed, the tone length elapsed, the window or the session closing) clears
-    // this, and the restart then opens nothing.
-    bool restartPending_ = false;
     LineEncoding settingsEncoding_ = LineEncoding::Locale; // kept from the file read at start-up
 };

@@ -1,5 +1,5 @@
 // The designed window: every control at its fixed pixel place and size, with its text, font, colour and tab
-// order. Nothing here is connected to a handler (MainWindow.cpp does that) and nothing here is computed
+// order. Nothing here is connected to a handler (SessionWiring.cpp does that) and nothing here is computed
 // from the tone catalogue (NumberedControls.cpp does that when the window is created).
 #include "app/MainWindow.h"
 
@@ -18,7 +18,6 @@
 #include <QScrollArea>
 #include <QSlider>
 #include <QStyle>
-#include <QTimer>
 
 #include <limits>
 #include <vector>
@@ -158,10 +157,6 @@ void MainWindow::createControls() {
     clientContent->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
     clientArea->setWidget(clientContent);
     setCentralWidget(clientArea);
-
-    levelApplyTimer = new QTimer(this);
-    levelApplyTimer->setObjectName(QStringLiteral("Timer1"));
-    levelApplyTimer->setInterval(1000);
 
     arrangeTabOrder();
 }

@@ -1,13 +1,12 @@
 // The window's life: creation steps that belong to the audio code, the first activation that reads the
 // settings, the one close path and destruction.
 #include "app/MainWindow.h"
-#include "app/UserMessages.h"
+#include "app/SpinEdit.h"
 #include "app/WindowBounds.h"
+#include "session/ToneSession.h"
+#include "session/UserMessages.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsWriter.h"
-#include "timer/PrecisionTimer.h"
-
-#include "app/SpinEdit.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -17,46 +16,30 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-void MainWindow::allocateAudio() { output.allocateAudio(); }
-
 void MainWindow::applySettingsOnce() {
     if (settingsApplied) return;
     settingsApplied = true;
     if (settingsFileExisted) loadSettings();
-    presetPanel->hide();
-    ctcssPanel->show();
+    showPresetPanel(false);
 }
 
 void MainWindow::prepareToClose(bool& canClose) {
     canClose = true;
-    // A running sequence ends here: the keys not yet played are dropped and the timers stopped, so
-    // the program ends at once instead of playing on after its window has gone. The timers go first,
-    // so none of them can ask for a tone while the device closes.
-    closing_ = true;
-    sequenceLeft.clear();
-    toneLengthTimer->setEnabled(false);
-    spacingTimer->setEnabled(false);
-    levelApplyTimer->stop();
-    restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
-    output.stopTone();
-    // The close may have come while a stop was already waiting for the device: wait for it too, so
-    // the device is closed before the settings are written.
-    while (!output.deviceIdle) waitForEvents();
-    output.stopRequested = true;
+    // A running sequence ends and the device closes before the settings are written; nothing plays on
+    // after the window has gone.
+    session_.shutdown();
 }
 
 void MainWindow::saveOnClose() { saveSettings(); }
 
-void MainWindow::releaseAudio() { output.releaseAudio(); }
-
 void MainWindow::sessionEnding() {
-    if (closing_) return; // the close path runs already and saves
+    if (session_.closing()) return; // the close path runs already and saves
     bool canClose = true;
     prepareToClose(canClose);
     saveSettings();
     // The logout may still be cancelled by another program; then this one goes on as before, unless
     // the window was closed meanwhile.
-    closing_ = closeStarted_;
+    if (!closeStarted_) session_.resume();
 }
 
 void MainWindow::loadSettings() {
@@ -64,7 +47,7 @@ void MainWindow::loadSettings() {
     const std::optional<LineList> file = loadSettingsFile(settingsDir, &error);
     if (!file) {
         settingsUnread_ = true;
-        messages.error("Can't read " + settingsFilePath(settingsDir) + '\n' + error);
+        messages_.error("Can't read " + settingsFilePath(settingsDir) + '\n' + error);
         return;
     }
     settingsEncoding_ = file->encoding;
@@ -85,22 +68,22 @@ void MainWindow::saveSettings() {
     s.top = frame.top();
     s.height = frame.height();
     s.width = frame.width();
-    s.freeToneText = freeToneEdit->text();
-    s.toneLength = toneLengthEdit->value();
-    s.spacing = spacingEdit->value();
-    s.leftOn = leftChannelCheck->isChecked();
-    s.rightOn = rightChannelCheck->isChecked();
-    s.leftLevel = leftLevelSlider->value();
-    s.rightLevel = rightLevelSlider->value();
-    s.correction = correctionEdit->value();
-    s.selectedPreset = selectedPreset;
-    for (int n = 1; n <= kPresetCount; ++n) s.presetTexts[n] = presetEdits[n]->text();
+    s.freeToneText = session_.freeToneText();
+    s.toneLength = session_.toneLength();
+    s.spacing = session_.spacing();
+    s.leftOn = session_.leftOn();
+    s.rightOn = session_.rightOn();
+    s.leftLevel = session_.leftLevel();
+    s.rightLevel = session_.rightLevel();
+    s.correction = session_.correction();
+    s.selectedPreset = session_.selectedPreset();
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n) s.presetTexts[n] = session_.presetText(n);
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;
     if (!saveSettingsFile(settingsDir, settingsLines(s), settingsEncoding_, settingsFileExisted || settingsInstalled_,
                           &installed, &error))
-        messages.error("Can't create " + settingsFilePath(settingsDir) +
+        messages_.error("Can't create " + settingsFilePath(settingsDir) +
                        (error.isEmpty() ? QString() : '\n' + error));
     settingsInstalled_ = settingsInstalled_ || installed;
 }
@@ -143,10 +126,10 @@ void MainWindow::setRightLevel(int position) { rightLevelSlider->setValue(positi
 
 void MainWindow::setCorrection(int perMille) { correctionEdit->setValue(perMille); }
 
-void MainWindow::setSelectedPresetNone() { selectedPreset = 0; }
+void MainWindow::setSelectedPresetNone() { session_.setSelectedPreset(0); }
 
 void MainWindow::tickPreset(int n) {
-    selectedPreset = n;
+    session_.setSelectedPreset(n);
     presetChecks[n]->setChecked(true);
 }
 

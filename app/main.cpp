@@ -2,8 +2,9 @@
 #include "app/Pictures.h"
 #include "app/Startup.h"
 #include "app/TerminationSignals.h"
-#include "app/UserMessages.h"
+#include "app/DialogMessages.h"
 #include "audio/device/RtAudioOutput.h"
+#include "session/ToneSession.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -21,7 +22,8 @@ int main(int argc, char* argv[]) {
 
     RtAudioOutput device;
     DialogMessages messages;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages});
+    MainWindow form(WindowServices{session, messages});
     messages.setParent(&form);
     form.settingsFileExisted = iniExists;
     closeOnTerminationSignals(&form);

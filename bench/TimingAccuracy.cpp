@@ -5,6 +5,7 @@
 #include "../tests/e2e/device/DeviceTestSupport.h"
 #include "../tests/gui/WindowFixture.h"
 #include "app/MainWindow.h"
+#include "session/ToneSession.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
 #include "timer/PrecisionTimer.h"
@@ -81,7 +82,8 @@ int main(int argc, char** argv) {
         QTemporaryDir dir;
         RecordingMessages messages;
         RtAudioOutput device;
-        MainWindow form(WindowServices{device, defaultTimerService(), messages});
+        ToneSession session(SessionServices{device, defaultTimerService(), messages});
+        MainWindow form(WindowServices{session, messages});
         form.settingsDir = dir.path();
         form.toneLengthEdit->setValue(run.length);
         form.spacingEdit->setValue(run.spacing);
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
         form.recorderEdit->setText(QString(keys, QChar('5')));
         form.playSequence();
         waitUntil([&] {
-            return form.output.deviceIdle && !form.toneLengthTimer->enabled() && !form.spacingTimer->enabled();
+            return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();
         }, std::chrono::seconds(120));
         serveEventsFor(std::chrono::milliseconds(400));
         capture.stop();

@@ -4,6 +4,7 @@
 #include "../tests/gui/WindowFixture.h"
 #include "../tests/support/ProcessFigures.h"
 #include "app/MainWindow.h"
+#include "session/ToneSession.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
 #include "timer/TimerService.h"
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     RecordingMessages messages;
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages});
+    MainWindow form(WindowServices{session, messages});
     form.settingsDir = dir.path();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 50; ++i) {
         const Clock::time_point pressed = Clock::now();
         form.toggle();
-        waitUntil([&] { return form.output.chunksWritten >= 1; }, std::chrono::seconds(5));
+        waitUntil([&] { return form.session().output().chunksWritten >= 1; }, std::chrono::seconds(5));
         startToWrite.push_back(ms(Clock::now() - pressed));
         waitUntil([&] { return device.playbackStartTime() > pressed; }, std::chrono::seconds(5));
         startToAudio.push_back(ms(device.playbackStartTime() - pressed));

@@ -139,9 +139,9 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         settle();
         fakes().device.completeOne(); // a chunk rendered with what the boxes hold now
         settle();
-        QVERIFY(form().output.playing);
+        QVERIFY(form().session().output().playing);
         form().toggle();
-        QVERIFY(form().output.deviceIdle);
+        QVERIFY(form().session().output().deviceIdle);
     };
 
     if (field == QLatin1String("edtF1")) {
@@ -149,22 +149,22 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         form().playFreeTone();
         settle();
         QCOMPARE(fakes().device.opens, 1);
-        QCOMPARE(form().output.generator.frequency, tone);
+        QCOMPARE(form().session().output().generator.frequency, tone);
         fakes().device.completeOne();
         settle();
-        QCOMPARE(form().output.chunksWritten, 3);
+        QCOMPARE(form().session().output().chunksWritten, 3);
     } else if (auto* box = qobject_cast<SpinEdit*>(edit)) {
         QCOMPARE(box->text(), input);
         QCOMPARE(box->value(), value);
         // Used as it reads until the focus leaves: a length arms its timer, a correction scales
         // every chunk.
         if (box == form().correctionEdit)
-            QCOMPARE(form().output.generator.correctionFactor,
+            QCOMPARE(form().session().output().generator.correctionFactor,
                      1.0L + static_cast<long double>(value) / 1000.0L);
         playAndStop();
         if (box == form().toneLengthEdit) {
             form().playBurst();
-            QCOMPARE(pendingDelay(*t_->fakes, form().toneLengthTimer), value > 0 ? value : -1);
+            QCOMPARE(pendingDelay(*t_->fakes, form().session().toneLengthTimer()), value > 0 ? value : -1);
             form().toggle();
             settle();
         }
@@ -172,7 +172,7 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         QTRY_VERIFY(!box->hasFocus());
         QCOMPARE(box->text(), text);
         if (box == form().correctionEdit)
-            QCOMPARE(form().output.generator.correctionFactor,
+            QCOMPARE(form().session().output().generator.correctionFactor,
                      1.0L + static_cast<long double>(box->value()) / 1000.0L);
     } else if (edit == form().recorderEdit) {
         QCOMPARE(edit->text(), input.left(MainWindow::kRecorderMaxLength)); // what the user may put there
@@ -181,8 +181,8 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         Autopilot pilot(form(), fakes(), 5000);
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
         QVERIFY(!pilot.gaveUp);
-        elapse(fakes(), form().toneLengthTimer); // the last key plays on by its length
-        QVERIFY(!form().output.playing);
+        elapse(fakes(), form().session().toneLengthTimer()); // the last key plays on by its length
+        QVERIFY(!form().session().output().playing);
         QCOMPARE(edit->text(), text);
         QCOMPARE(fakes().device.opens, int(text.size()));
         QCOMPARE(fakes().device.mostOpenAtOnce, text.isEmpty() ? 0 : 1);

@@ -55,14 +55,14 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     MainWindow form(fakes.services());
     form.playBurst();
     QCoreApplication::processEvents();
-    QVERIFY(form.output.playing);
+    QVERIFY(form.session().output().playing);
     form.englishHelpAction->trigger();
     form.frenchHelpAction->trigger();
     QDesktopServices::unsetUrlHandler("file");
     const QList<QUrl> expected = {QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_help.htm")),
                                   QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_aide.htm"))};
     QCOMPARE(catcher.opened, expected);
-    QVERIFY(form.output.playing);
+    QVERIFY(form.session().output().playing);
     QVERIFY(fakes.messages.shown.isEmpty());
 }
 

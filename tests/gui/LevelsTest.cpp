@@ -52,7 +52,7 @@ void LevelsTest::barsMoveTogether() {
     QFETCH(QString, label);
     QFETCH(double, amplitude);
     (right ? form().rightLevelSlider : form().leftLevelSlider)->setValue(position);
-    const SignalGenerator& g = form().output.generator;
+    const SignalGenerator& g = form().session().output().generator;
     for (QSlider* bar : {form().leftLevelSlider, form().rightLevelSlider})
         QCOMPARE(bar->value(), std::min(position, 26));
     QCOMPARE(form().leftLevelLabel->text(), label);
@@ -60,12 +60,12 @@ void LevelsTest::barsMoveTogether() {
     QVERIFY2(std::abs(g.leftAmplitude - amplitude) < 1e-6, qPrintable(QString::number(g.leftAmplitude)));
     QCOMPARE(g.rightAmplitude, g.leftAmplitude);
     if (position == 0) QVERIFY(g.leftAmplitude == 1.0);
-    QVERIFY(form().levelApplyTimer->isActive());
+    QVERIFY(form().session().levelApplyTimer()->isActive());
 }
 
 void LevelsTest::channelOffShowsOff() {
     form().leftChannelCheck->setChecked(false);
-    const SignalGenerator& g = form().output.generator;
+    const SignalGenerator& g = form().session().output().generator;
     QCOMPARE(form().leftLevelLabel->text(), QStringLiteral("Off"));
     QCOMPARE(form().rightLevelLabel->text(), QStringLiteral("-6"));
     QCOMPARE(g.leftAmplitude, 0.0);
@@ -76,19 +76,19 @@ void LevelsTest::channelOffShowsOff() {
 }
 
 void LevelsTest::secondChangeDoesNotRestartTheCheck() {
-    QVERIFY(!form().levelApplyTimer->isActive());
+    QVERIFY(!form().session().levelApplyTimer()->isActive());
     form().leftLevelSlider->setValue(9);
-    QVERIFY(form().levelApplyTimer->isActive());
-    QCOMPARE(form().levelApplyTimer->interval(), 1000);
+    QVERIFY(form().session().levelApplyTimer()->isActive());
+    QCOMPARE(form().session().levelApplyTimer()->interval(), 1000);
     // The countdown runs while events are not served. The timer may run up to 5 % off its interval,
     // so the pause is long enough to tell a running countdown from one started afresh.
     QTest::qSleep(150);
     form().rightChannelCheck->setChecked(false);
     form().rightLevelSlider->setValue(12);
-    QVERIFY(form().levelApplyTimer->isActive());
+    QVERIFY(form().session().levelApplyTimer()->isActive());
     // Started afresh it would have at least 950 ms left again.
-    QVERIFY2(form().levelApplyTimer->remainingTime() <= 925,
-             qPrintable(QString::number(form().levelApplyTimer->remainingTime())));
+    QVERIFY2(form().session().levelApplyTimer()->remainingTime() <= 925,
+             qPrintable(QString::number(form().session().levelApplyTimer()->remainingTime())));
 }
 
 namespace {
@@ -131,14 +131,14 @@ void LevelsTest::checkRestartsOnlyForRealChanges() {
     case kNoChange:
         break;
     }
-    form().applyLevels();
+    form().session().applyLevels();
     settle();
-    QVERIFY(!form().levelApplyTimer->isActive());
+    QVERIFY(!form().session().levelApplyTimer()->isActive());
     QCOMPARE(fakes().device.opens, 1 + restarts);
-    QVERIFY(form().output.playing);
-    QCOMPARE(form().output.generator.frequency, 1750.0);
+    QVERIFY(form().session().output().playing);
+    QCOMPARE(form().session().output().generator.frequency, 1750.0);
     // The tables in use carry the current levels.
-    const SignalGenerator& g = form().output.generator;
+    const SignalGenerator& g = form().session().output().generator;
     QCOMPARE(g.leftTableAmplitude, g.leftAmplitude);
     QCOMPARE(g.rightTableAmplitude, g.rightAmplitude);
     if (changes == kLeftOff) {
@@ -160,7 +160,7 @@ void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
     settle();
     form().leftChannelCheck->setChecked(false);
     form().rightChannelCheck->setChecked(false);
-    form().applyLevels();
+    form().session().applyLevels();
     settle();
     QCOMPARE(fakes().device.opens, 2);
     const std::vector<AudioSample>& chunk = fakes().device.written.back();
@@ -169,14 +169,14 @@ void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
     const std::size_t calls = fakes().device.calls.size();
     form().toggle();
     form().playCtcss(2);
-    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // the length elapses, its click is refused too
-    QVERIFY(form().output.playing);
+    QVERIFY(elapse(fakes(), form().session().toneLengthTimer())); // the length elapses, its click is refused too
+    QVERIFY(form().session().output().playing);
     QCOMPARE(fakes().device.calls.size(), calls);
 
     form().rightChannelCheck->setChecked(true);
     form().toggle();
     settle();
-    QVERIFY(!form().output.playing);
+    QVERIFY(!form().session().output().playing);
 }
 
 void LevelsTest::restartedKeyIsRecordedAgain() {
@@ -184,11 +184,11 @@ void LevelsTest::restartedKeyIsRecordedAgain() {
     settle();
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("7"));
     form().leftLevelSlider->setValue(0);
-    form().applyLevels();
+    form().session().applyLevels();
     settle();
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("77"));
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().output.generator.leftTableAmplitude, 1.0);
+    QCOMPARE(form().session().output().generator.leftTableAmplitude, 1.0);
 }
 
 void LevelsTest::correctionFollowsTheBox() {
@@ -196,7 +196,7 @@ void LevelsTest::correctionFollowsTheBox() {
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
     SpinEdit* box = form().correctionEdit;
-    const long double& factor = form().output.generator.correctionFactor;
+    const long double& factor = form().session().output().generator.correctionFactor;
     QCOMPARE(factor, 1.0L);
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());

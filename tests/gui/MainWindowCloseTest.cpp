@@ -27,7 +27,7 @@ class WatchedWindow : public MainWindow {
     void saveOnClose() override {
         log << QStringLiteral("save: device %1, shutoff %2")
                    .arg(fakes_.device.isOpen ? "open" : "closed")
-                   .arg(output.stopRequested);
+                   .arg(session().output().stopRequested);
         MainWindow::saveOnClose();
     }
 
@@ -175,12 +175,12 @@ void MainWindowCloseTest::nothingRunsAfterDestroy() {
     form->playFreeTone(); // a timed tone: the length timer is armed
     QTRY_VERIFY(isPlaying(fakes));
     form->leftLevelSlider->setValue(9); // the level check is armed
-    QVERIFY(form->toneLengthTimer->enabled() && form->levelApplyTimer->isActive());
-    const std::uint32_t lengthEvent = form->toneLengthTimer->eventId();
+    QVERIFY(form->session().toneLengthTimer()->enabled() && form->session().levelApplyTimer()->isActive());
+    const std::uint32_t lengthEvent = form->session().toneLengthTimer()->eventId();
     QVERIFY(fakes.timers.find(lengthEvent));
 
     form->close();
-    QVERIFY(!form->toneLengthTimer->enabled() && !form->spacingTimer->enabled() && !form->levelApplyTimer->isActive());
+    QVERIFY(!form->session().toneLengthTimer()->enabled() && !form->session().spacingTimer()->enabled() && !form->session().levelApplyTimer()->isActive());
     QVERIFY(fakes.timers.pending().empty());
     const auto calls = fakes.device.calls;
     form.reset();
@@ -204,9 +204,9 @@ void MainWindowCloseTest::sessionEndSavesAndTheProgramGoesOn() {
     QTRY_VERIFY(isPlaying(fakes));
 
     form->sessionEnding();
-    QVERIFY(!fakes.device.isOpen && !form->output.playing);
+    QVERIFY(!fakes.device.isOpen && !form->session().output().playing);
     QVERIFY2(iniText(dir).contains("\r\nFTONE=1500\r\n"), qPrintable(iniText(dir)));
-    QVERIFY(form->isVisible() && !form->closing());
+    QVERIFY(form->isVisible() && !form->session().closing());
 
     form->playFreeTone(); // the program goes on
     QTRY_VERIFY(isPlaying(fakes));

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/SpinEdit.h"
 
+#include <memory>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -102,7 +103,8 @@ class MainWindowKeysTest : public QObject {
     // A window that plays for real on a fake device, shown and active in place of the logging one.
     std::unique_ptr<WindowUnderTest> showPlayingForm();
 
-    FakeServices fakes_;
+    // Fresh per test: the session holds what the previous window was left with.
+    std::unique_ptr<FakeServices> fakes_;
     LoggedWindow* form_ = nullptr;
 };
 
@@ -116,7 +118,8 @@ std::unique_ptr<WindowUnderTest> MainWindowKeysTest::showPlayingForm() {
 }
 
 void MainWindowKeysTest::init() {
-    form_ = new LoggedWindow(fakes_);
+    fakes_ = std::make_unique<FakeServices>();
+    form_ = new LoggedWindow(*fakes_);
     form_->hidePresets(); // the CTCSS grid shows, as after the first activation
     form_->show();
     form_->activateWindow();
@@ -127,6 +130,7 @@ void MainWindowKeysTest::init() {
 void MainWindowKeysTest::cleanup() {
     delete form_;
     form_ = nullptr;
+    fakes_.reset();
 }
 
 void MainWindowKeysTest::initialFocusIsStart() {
@@ -352,7 +356,7 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
         settle();
         QTest::keyClick(edit, Qt::Key_Tab);
         form.leftLevelSlider->setValue(10);
-        form.applyLevels();
+        form.session().applyLevels();
         settle();
         break;
     case 2:

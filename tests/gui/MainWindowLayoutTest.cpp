@@ -5,6 +5,7 @@
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
 
+#include <memory>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -64,12 +65,14 @@ class MainWindowLayoutTest : public QObject {
     void ledPictures();
 
   private:
-    FakeServices fakes_;
+    // Fresh per test: the session holds what the previous window was left with.
+    std::unique_ptr<FakeServices> fakes_;
     MainWindow* form_ = nullptr;
 };
 
 void MainWindowLayoutTest::init() {
-    form_ = new MainWindow(fakes_.services());
+    fakes_ = std::make_unique<FakeServices>();
+    form_ = new MainWindow(fakes_->services());
     form_->show();
     QVERIFY(QTest::qWaitForWindowExposed(form_));
 }
@@ -77,6 +80,7 @@ void MainWindowLayoutTest::init() {
 void MainWindowLayoutTest::cleanup() {
     delete form_;
     form_ = nullptr;
+    fakes_.reset();
 }
 
 void MainWindowLayoutTest::controls_data() {

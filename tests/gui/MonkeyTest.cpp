@@ -236,61 +236,67 @@ class ModalMessages final : public RecordingMessages {
     }
 };
 
-// The window with a note of who appends to the recorder and whether the sequence player runs.
-class MonkeyWindow final : public MainWindow {
+// The session with a note of who appends to the recorder and whether the sequence player runs.
+class MonkeySession final : public ToneSession {
   public:
-    using MainWindow::MainWindow;
+    using ToneSession::ToneSession;
     int recording = 0;
     int players = 0;
     int sequences = 0; // times the player was asked to play
     // Who is at work, innermost last: the level check (whose restart reopens the device) or Start.
     enum class Caller { LevelCheck, Start };
     std::vector<Caller> callers;
-    int restarts = 0;           // level checks made while a tone played
+    int restarts = 0;         // level checks made while a tone played
     int lengthsInRestart = 0; // tone lengths that elapsed while a level check's restart waited
-    int inLength = 0;          // tone-length handlers under way
+    int inLength = 0;         // tone-length handlers under way
     // The tone length elapsed and Start refused its click.
     std::function<void()> onRefusedLength;
     void toggle() override {
         callers.push_back(Caller::Start);
-        MainWindow::toggle();
+        ToneSession::toggle();
         callers.pop_back();
     }
     void applyLevels() override {
-        restarts += output.playing;
+        restarts += output().playing;
         callers.push_back(Caller::LevelCheck);
-        MainWindow::applyLevels();
+        ToneSession::applyLevels();
         callers.pop_back();
     }
     void toneLengthElapsed() override {
-        if (!callers.empty() && callers.back() == Caller::LevelCheck && output.stopping())
+        if (!callers.empty() && callers.back() == Caller::LevelCheck && output().stopping())
             ++lengthsInRestart;
         // Start refuses every click during a spacing, with no channel on, or with no free-tone text; the
         // length's click too, so a tone then plays on past its length by design.
-        if (spacingTimer->enabled() || (toneType == 0 && freeToneEdit->text().isEmpty()) ||
-            (!leftChannelCheck->isChecked() && !rightChannelCheck->isChecked())) {
+        if (spacingTimer()->enabled() ||
+            (singleTone().kind == ToneSelection::Kind::FreeTone && freeToneText().isEmpty()) ||
+            (!leftOn() && !rightOn())) {
             if (onRefusedLength) onRefusedLength();
         }
         ++inLength;
-        MainWindow::toneLengthElapsed();
+        ToneSession::toneLengthElapsed();
         --inLength;
     }
     void recordKey(int keyIndex) override {
         ++recording;
-        MainWindow::recordKey(keyIndex);
+        ToneSession::recordKey(keyIndex);
         --recording;
-    }
-    // Every way of closing the window comes here first.
-    std::function<void()> onClose;
-    void closeEvent(QCloseEvent* event) override {
-        if (onClose) onClose();
-        MainWindow::closeEvent(event);
     }
     void playSequence() override {
         ++players;
         ++sequences;
-        MainWindow::playSequence();
+        ToneSession::playSequence();
         --players;
+    }
+};
+
+// The window, with every way of closing it noted.
+class MonkeyWindow final : public MainWindow {
+  public:
+    using MainWindow::MainWindow;
+    std::function<void()> onClose;
+    void closeEvent(QCloseEvent* event) override {
+        if (onClose) onClose();
+        MainWindow::closeEvent(event);
     }
 };
 
@@ -355,6 +361,7 @@ class Monkey {
     WatchedDevice device_;
     FakeTimerService timers_;
     ModalMessages messages_;
+    std::unique_ptr<MonkeySession> session_;
     std::unique_ptr<MonkeyWindow> form_;
     // One ticker per depth: Qt does not fire a timer again inside its own handler, so each level of
     // nested waits has a ticker of its own.
@@ -395,10 +402,11 @@ class Monkey {
 };
 
 QString Monkey::run() {
-    form_ = std::make_unique<MonkeyWindow>(WindowServices{device_, timers_, messages_});
+    session_ = std::make_unique<MonkeySession>(SessionServices{device_, timers_, messages_});
+    form_ = std::make_unique<MonkeyWindow>(WindowServices{*session_, messages_});
     MonkeyWindow& f = *form_;
     f.settingsDir = dir_.path();
-    f.levelApplyTimer->setInterval(24 * 3600 * 1000); // the level check runs when the monkey says, not by the clock
+    f.session().levelApplyTimer()->setInterval(24 * 3600 * 1000); // the level check runs when the monkey says, not by the clock
     f.show();
     f.activateWindow();
     if (!QTest::qWaitForWindowActive(&f))
@@ -413,7 +421,7 @@ QString Monkey::run() {
     recorderText_ = f.recorderEdit->text();
     QObject::connect(f.recorderEdit, &QLineEdit::textChanged, &f, [this](const QString& now) {
         const QString before = std::exchange(recorderText_, now);
-        if (!form_ || form_->recording > 0 || editingRecorder_) return;
+        if (!form_ || session_->recording > 0 || editingRecorder_) return;
         // Anything else may only take characters away (Delete, clearing, a sequence's start).
         const qsizetype removed = before.size() - now.size();
         qsizetype p = 0;
@@ -423,7 +431,7 @@ QString Monkey::run() {
         reportFailure(QStringLiteral("the recorder took typed text: \"%1\" became \"%2\"")
                  .arg(before.left(40), now.left(40)));
     });
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         QObject::connect(f.presetEdits[n], &QLineEdit::textChanged, &f, [this, n] {
             if (!form_) return;
             const QString text = form_->presetEdits[n]->text();
@@ -435,11 +443,11 @@ QString Monkey::run() {
     // new tone, timed or not as the length timer will show.
     device_.onOpen = [this] {
         if (!form_) return;
-        if (!form_->callers.empty() && form_->callers.back() == MonkeyWindow::Caller::LevelCheck) return;
+        if (!session_->callers.empty() && session_->callers.back() == MonkeySession::Caller::LevelCheck) return;
         toneDue_.reset();
-        toneEndless_ = form_->inLength > 0;
+        toneEndless_ = session_->inLength > 0;
     };
-    f.onRefusedLength = [this] { toneEndless_ = true; };
+    session_->onRefusedLength = [this] { toneEndless_ = true; };
     f.onClose = [this] {
         note("close begins");
         if (!closeBegun_) opensAtClose_ = device_.fake.opens;
@@ -483,8 +491,8 @@ void Monkey::note(const char* what, int arg) {
     static const bool trace = qEnvironmentVariableIsSet("PELMORA_MONKEY_TRACE");
     if (trace)
         qInfo("#%d %s %s(%d) closing=%d playing=%d closed=%d open=%d opens=%d", actions_,
-              qPrintable(QString(depth_, u'>')), what, arg, form_->closing(), form_->output.playing,
-              form_->output.deviceIdle, device_.isOpen, device_.fake.opens);
+              qPrintable(QString(depth_, u'>')), what, arg, form_->session().closing(), form_->session().output().playing,
+              form_->session().output().deviceIdle, device_.isOpen, device_.fake.opens);
 }
 
 void Monkey::reportFailure(const QString& what) {
@@ -518,7 +526,7 @@ void Monkey::tick() {
 
 // Only what lets the waits end: the sequence stopped, a held-back open delivered, the earliest timer.
 void Monkey::unwind() {
-    if (!form_->sequenceLeft.isEmpty()) {
+    if (!form_->session().keysLeft().isEmpty()) {
         note("unwind: stop sequence");
         form_->stopSequence();
     } else if (device_.openPending) {
@@ -622,7 +630,7 @@ void Monkey::clickHandler() {
         f.presetChecks[1 + rng_.below(10)]->setChecked(rng_.oneIn(2));
         break;
     case 19:
-        if (f.levelApplyTimer->isActive()) f.applyLevels(); // the level check's second is over
+        if (f.session().levelApplyTimer()->isActive()) f.session().applyLevels(); // the level check's second is over
         break;
     case 20:
         if (rng_.oneIn(20)) f.sessionEnding();
@@ -657,7 +665,7 @@ QLineEdit* Monkey::randomEdit(bool usableOnly) {
     MonkeyWindow& f = *form_;
     QList<QLineEdit*> edits = {f.recorderEdit,      f.recorderEdit,        f.freeToneEdit,
                                f.toneLengthEdit, f.spacingEdit, f.correctionEdit};
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         edits << f.presetEdits[n];
     QLineEdit* edit = edits[rng_.below(int(edits.size()))];
     if (usableOnly && !(edit->isVisible() && edit->isEnabled())) return nullptr;
@@ -757,9 +765,9 @@ void Monkey::moveLevel() {
     }
     // Sometimes the level check's second is over at once: its restart then meets whatever the monkey
     // does inside the restart's stop wait (a timer elapsing, Start, ...).
-    if (rng_.oneIn(3) && form_->levelApplyTimer->isActive()) {
+    if (rng_.oneIn(3) && form_->session().levelApplyTimer()->isActive()) {
         note("level check");
-        form_->applyLevels();
+        form_->session().applyLevels();
     }
 }
 
@@ -940,7 +948,7 @@ void Monkey::closeWindow() {
 void Monkey::check(const char* where) {
     if (!failure_.isEmpty()) return;
     MonkeyWindow& f = *form_;
-    const ToneOutput& e = f.output;
+    const ToneOutput& e = f.session().output();
     const FakeAudioOutput& fake = device_.fake;
     auto fail = [&](const QString& what) { reportFailure(what + QStringLiteral(" (") + QLatin1String(where) + u')'); };
     if (!device_.faults.isEmpty()) return fail(device_.faults.front());
@@ -952,8 +960,8 @@ void Monkey::check(const char* where) {
     if (queued < 0 || queued > 2)
         return fail(QStringLiteral("written %1, played %2").arg(e.chunksWritten).arg(e.chunksPlayed));
     if (e.playing && e.deviceIdle) return fail(QStringLiteral("a tone plays on a closed device"));
-    if (e.playing && !toneEndless_ && f.toneLengthTimer->enabled()) {
-        if (const FakeTimerService::Event* length = timers_.find(f.toneLengthTimer->eventId()))
+    if (e.playing && !toneEndless_ && f.session().toneLengthTimer()->enabled()) {
+        if (const FakeTimerService::Event* length = timers_.find(f.session().toneLengthTimer()->eventId()))
             toneDue_ = std::min(toneDue_.value_or(length->dueMs), length->dueMs);
     }
     if (e.playing && !toneEndless_ && toneDue_ && timers_.now() > *toneDue_ + kTimerPeriodMs)
@@ -988,13 +996,13 @@ void Monkey::check(const char* where) {
             return fail(QStringLiteral("level label %1, expected %2").arg(label->text(), shown));
     }
     int checked = 0;
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         if (f.presetChecks[n]->isChecked()) checked = checked == 0 ? n : -1;
-    if (checked < 0 || checked != f.selectedPreset)
-        return fail(QStringLiteral("preset boxes and selection %1 disagree").arg(f.selectedPreset));
+    if (checked < 0 || checked != f.session().selectedPreset())
+        return fail(QStringLiteral("preset boxes and selection %1 disagree").arg(f.session().selectedPreset()));
     if (f.presetPanel->isHidden() == f.ctcssPanel->isHidden())
         return fail(QStringLiteral("both or no tone panels show"));
-    if (f.players == 0 && (!f.stopSequenceButton->isHidden() || f.playSequenceButton->isHidden() ||
+    if (session_->players == 0 && (!f.stopSequenceButton->isHidden() || f.playSequenceButton->isHidden() ||
                            !f.playSequenceButton->isEnabled() || !f.startButton->isEnabled() ||
                            !f.toneLengthEdit->isEnabled() || !f.spacingEdit->isEnabled()))
         return fail(QStringLiteral("controls left locked with no sequence playing"));
@@ -1003,15 +1011,16 @@ void Monkey::check(const char* where) {
 // The window goes; nothing may reach it afterwards, whatever the device and the timers still hold.
 void Monkey::afterDestroy() {
     opens_ = device_.fake.opens;
-    sequences_ = form_->sequences;
-    restarts_ = form_->restarts;
-    lengthsInRestart_ = form_->lengthsInRestart;
+    sequences_ = session_->sequences;
+    restarts_ = session_->restarts;
+    lengthsInRestart_ = session_->lengthsInRestart;
     fakeMs_ = timers_.now();
     const std::size_t calls = device_.fake.calls.size();
     const int shown = messages_.count;
     const int events = timers_.setEventCalls();
     device_.windowGone = true;
     form_.reset();
+    session_.reset(); // the program ends with its window
     if (device_.openPending) device_.deliverPendingOpen();
     while (device_.fake.completeOne()) {
     }
@@ -1104,9 +1113,9 @@ void MonkeyTest::startStopEndurance() {
         QCOMPARE(form.startButton->text(), QStringLiteral("&STOP"));
         form.toggle();
         QVERIFY(device.calls == cycle);
-        QCOMPARE(form.output.chunksWritten, 3);
-        QCOMPARE(form.output.chunksPlayed, 3);
-        QVERIFY(form.output.deviceIdle && !form.output.playing && device.openNow == 0);
+        QCOMPARE(form.session().output().chunksWritten, 3);
+        QCOMPARE(form.session().output().chunksPlayed, 3);
+        QVERIFY(form.session().output().deviceIdle && !form.session().output().playing && device.openNow == 0);
         if (i == 99) rssWarm = static_cast<int>(rssKb());
     }
     const int rssEnd = static_cast<int>(rssKb());
@@ -1138,11 +1147,11 @@ void MonkeyTest::closeDuringALevelRestartStartsNothing() {
     closer.setSingleShot(true);
     QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
     closer.start(0);
-    form.applyLevels();
+    form.session().applyLevels();
     settle();
-    QVERIFY(form.closing());
+    QVERIFY(form.session().closing());
     QCOMPARE(t.fakes->device.opens, 1);
-    QVERIFY(!t.fakes->device.isOpen && !form.output.playing && form.output.deviceIdle);
+    QVERIFY(!t.fakes->device.isOpen && !form.session().output().playing && form.session().output().deviceIdle);
 }
 
 QTEST_MAIN(MonkeyTest)

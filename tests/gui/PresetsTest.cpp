@@ -99,21 +99,21 @@ void PresetsTest::oneSelectedPresetAtMost() {
     showWindow();
     form().showPresets();
     QTest::mouseClick(form().presetChecks[5], Qt::LeftButton);
-    QCOMPARE(form().selectedPreset, 5);
+    QCOMPARE(form().session().selectedPreset(), 5);
     QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[5]);
 
     QTest::mouseClick(form().presetChecks[3], Qt::LeftButton);
     QVERIFY(form().presetChecks[3]->isChecked());
     QVERIFY(!form().presetChecks[5]->isChecked());
-    QCOMPARE(form().selectedPreset, 3);
+    QCOMPARE(form().session().selectedPreset(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[3]);
 
     // Unchecking the selected box leaves none selected and the focus where it was.
     form().presetEdits[8]->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[8]);
     form().presetChecks[3]->setChecked(false);
-    QCOMPARE(form().selectedPreset, 0);
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    QCOMPARE(form().session().selectedPreset(), 0);
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         QVERIFY(!form().presetChecks[n]->isChecked());
     QCOMPARE(QApplication::focusWidget(), form().presetEdits[8]);
 }

@@ -41,7 +41,7 @@ class SequenceTest : public QObject {
   private:
     MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().output.playing; }
+    bool isPlaying() { return form().session().output().playing; }
     void showWindow() {
         form().show();
         form().activateWindow();
@@ -93,9 +93,9 @@ void SequenceTest::keyCharacters() {
     QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
     QCOMPARE(form().recorderEdit->text(), keyIndex != 0 ? typed.toUpper() : QString());
     if (keyIndex == 0) return;
-    QCOMPARE(form().dtmfKey, keyIndex);
-    QCOMPARE(form().output.generator.frequency, low);
-    QCOMPARE(form().output.generator.secondFrequency, high);
+    QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(keyIndex));
+    QCOMPARE(form().session().output().generator.frequency, low);
+    QCOMPARE(form().session().output().generator.secondFrequency, high);
 }
 
 void SequenceTest::keysTypedDuringAToneAreDropped() {
@@ -110,7 +110,7 @@ void SequenceTest::keysTypedDuringAToneAreDropped() {
         QCOMPARE(key, QChar());
     }
     QVERIFY(isPlaying());
-    QCOMPARE(form().dtmfKey, 6);
+    QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(6));
     QCOMPARE(fakes().device.opens, 1);
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("5"));
 }
@@ -190,7 +190,7 @@ void SequenceTest::playerChoosesWhatToPlay() {
         const bool stopped = messages.contains(kToneRunning) && answerYes;
         QCOMPARE(fakes().device.opens, tone ? 1 : 0);
         QCOMPARE(isPlaying(), tone && !stopped);
-        QCOMPARE(form().toneLengthTimer->enabled(), tone && !stopped);
+        QCOMPARE(form().session().toneLengthTimer()->enabled(), tone && !stopped);
         return;
     }
     QCOMPARE(form().recorderEdit->text(), played);
@@ -218,8 +218,8 @@ void SequenceTest::keysFollowLengthAndSpacing() {
     QCOMPARE(pilot.elapsed, (QStringList{"500@1", "200@1"}));
     QCOMPARE(playerControls(), kIdleControls);
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.secondFrequency, 1336.0);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 500);
+    QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 500);
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
 }
 
@@ -247,7 +247,7 @@ void SequenceTest::mouseDownOnStopDropsTheRest() {
         if (pressed || fakes().device.opens < 2) return;
         pressed = true;
         QTest::mousePress(form().stopSequenceButton, Qt::RightButton);
-        endedAtPress = form().sequenceLeft.isEmpty();
+        endedAtPress = form().session().keysLeft().isEmpty();
         QTest::mouseRelease(form().stopSequenceButton, Qt::RightButton);
     };
     form().playSequence();
@@ -256,7 +256,7 @@ void SequenceTest::mouseDownOnStopDropsTheRest() {
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
     QVERIFY(isPlaying()); // key 2 ends by its length
-    QVERIFY(form().toneLengthTimer->enabled());
+    QVERIFY(form().session().toneLengthTimer()->enabled());
     QCOMPARE(playerControls(), kIdleControls);
 }
 
@@ -291,9 +291,9 @@ void SequenceTest::closingEndsTheSequence() {
     QVERIFY(!form().isVisible());
     QCOMPARE(fakes().device.opens, 2);
     QVERIFY(!isPlaying());
-    QVERIFY(form().output.deviceIdle);
-    QVERIFY(!form().toneLengthTimer->enabled());
-    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(form().session().output().deviceIdle);
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QVERIFY(!form().session().spacingTimer()->enabled());
     QVERIFY(fakes().timers.pending().empty());
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
 }

@@ -41,7 +41,7 @@ inline std::unique_ptr<MainWindow> openWindow(FakeServices& fakes, const QString
 inline QStringList windowState(const MainWindow& f) {
     const QRect frame = f.frameGeometry();
     QString ticked;
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         if (f.presetChecks[n]->isChecked()) ticked += QString::number(n) + ' ';
     QStringList s{
         QStringLiteral("frame=%1,%2 %3x%4")
@@ -60,12 +60,12 @@ inline QStringList windowState(const MainWindow& f) {
         "lblRightLevel=" + f.rightLevelLabel->text(),
         "SpinEditCorrection=" + f.correctionEdit->text(),
         QStringLiteral("CorrectionFactor=%1")
-            .arg(static_cast<double>(f.output.generator.correctionFactor), 0, 'g', 6),
-        QStringLiteral("SelectedPreset=%1").arg(f.selectedPreset),
+            .arg(static_cast<double>(f.session().output().generator.correctionFactor), 0, 'g', 6),
+        QStringLiteral("SelectedPreset=%1").arg(f.session().selectedPreset()),
         "ticked=" + ticked.trimmed(),
         f.ctcssPanel->isVisible() && !f.presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
     };
-    for (int n = 1; n <= MainWindow::kPresetCount; ++n)
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         s << QStringLiteral("EditDTMF%1=").arg(n) + f.presetEdits[n]->text();
     return s;
 }

@@ -27,7 +27,7 @@ class TimingTest : public QObject {
   private:
     MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().output.playing; }
+    bool isPlaying() { return form().session().output().playing; }
     std::unique_ptr<WindowUnderTest> t_;
 };
 
@@ -61,13 +61,13 @@ void TimingTest::spacingIgnoresEveryClick() {
     form().spacingEdit->setValue(1000);
     form().toneLengthEdit->setValue(1500);
 
-    QVERIFY(elapse(fakes(), form().toneLengthTimer));
+    QVERIFY(elapse(fakes(), form().session().toneLengthTimer()));
     QVERIFY(!isPlaying());
-    QVERIFY(form().output.deviceIdle);
-    QVERIFY(!form().toneLengthTimer->enabled());
-    QVERIFY(form().spacingTimer->enabled());
-    QCOMPARE(form().spacingTimer->interval(), 1000);
-    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), 1000);
+    QVERIFY(form().session().output().deviceIdle);
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QVERIFY(form().session().spacingTimer()->enabled());
+    QCOMPARE(form().session().spacingTimer()->interval(), 1000);
+    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), 1000);
 
     switch (click) {
     case kStart:
@@ -88,19 +88,19 @@ void TimingTest::spacingIgnoresEveryClick() {
     }
     settle();
     QVERIFY(!isPlaying());
-    QCOMPARE(form().toneType, typeTone);
-    QCOMPARE(form().dtmfKey, keyIndex);
+    QCOMPARE(form().session().singleTone().toneType(), typeTone);
+    QCOMPARE(form().session().selection().dtmfKeyIndex(), keyIndex);
 
-    QVERIFY(elapse(fakes(), form().spacingTimer));
-    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(elapse(fakes(), form().session().spacingTimer()));
+    QVERIFY(!form().session().spacingTimer()->enabled());
     QVERIFY(!isPlaying()); // the click was not kept for later
     QCOMPARE(fakes().device.opens, 1);
 
     form().toggle();
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.frequency, frequency);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 1500);
+    QCOMPARE(form().session().output().generator.frequency, frequency);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 1500);
 }
 
 void TimingTest::stopByClickGivesNoSpacing_data() {
@@ -115,12 +115,12 @@ void TimingTest::stopByClickGivesNoSpacing() {
     form().spacingEdit->setValue(1000);
     form().playCtcss(40);
     settle();
-    const std::uint32_t lengthEvent = form().toneLengthTimer->eventId();
+    const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
     form().toggle();
     settle();
     QVERIFY(!isPlaying());
-    QVERIFY(!form().toneLengthTimer->enabled());
-    QVERIFY(!form().spacingTimer->enabled());
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QVERIFY(!form().session().spacingTimer()->enabled());
     QVERIFY(fakes().timers.pending().empty());
     QVERIFY(!fakes().timers.fire(lengthEvent)); // the length event is gone, not merely ignored
 
@@ -133,16 +133,16 @@ void TimingTest::levelRestartKeepsTheLengthRunning() {
     form().toneLengthEdit->setValue(800);
     form().playDtmfKey(14);
     settle();
-    const std::uint32_t lengthEvent = form().toneLengthTimer->eventId();
+    const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
     const int armings = fakes().timers.setEventCalls();
     form().rightLevelSlider->setValue(2);
-    form().applyLevels();
+    form().session().applyLevels();
     settle();
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(fakes().timers.setEventCalls(), armings);
-    QCOMPARE(form().toneLengthTimer->eventId(), lengthEvent);
+    QCOMPARE(form().session().toneLengthTimer()->eventId(), lengthEvent);
 
-    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // the first start's length ends the restarted tone
+    QVERIFY(elapse(fakes(), form().session().toneLengthTimer())); // the first start's length ends the restarted tone
     QVERIFY(!isPlaying());
 }
 
@@ -196,16 +196,16 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     form().playCtcss(20);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), length > 0 ? length : -1);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), length > 0 ? length : -1);
     form().toneLengthEdit->setValue(lengthNow);
 
     bool stopped = false;
     bool inStopWait = false;
     auto stop = [&] {
-        inStopWait = form().output.stopping();
+        inStopWait = form().session().output().stopping();
         switch (stopper) {
         case kLengthElapses:
-            stopped = elapse(fakes(), form().toneLengthTimer);
+            stopped = elapse(fakes(), form().session().toneLengthTimer());
             break;
         case kStopPressed:
             form().toggle();
@@ -221,7 +221,7 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     if (when == kBeforeClose) fakes().device.beforeClose = stop;
     if (when == kAfterClose) fakes().device.afterClose = stop;
     form().leftLevelSlider->setValue(15);
-    form().applyLevels();
+    form().session().applyLevels();
     settle();
     if (when == kAfterReopen) {
         QVERIFY(isPlaying());
@@ -232,23 +232,23 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
 
     QCOMPARE(fakes().device.opens, opens);
     QVERIFY(!isPlaying());
-    QVERIFY(form().output.deviceIdle);
+    QVERIFY(form().session().output().deviceIdle);
     QVERIFY(!fakes().device.isOpen);
     QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
     QVERIFY(!form().ledOffImage->isHidden());
-    QVERIFY(!form().toneLengthTimer->enabled());
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), -1);
-    QCOMPARE(form().spacingTimer->enabled(), spaced);
-    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), spaced ? spacing : -1);
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), -1);
+    QCOMPARE(form().session().spacingTimer()->enabled(), spaced);
+    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), spaced ? spacing : -1);
     QCOMPARE(int(fakes().timers.pending().size()), spaced ? 1 : 0);
 
     // Nothing is left over: after the spacing Start plays again, for the length the box holds.
-    if (spaced) QVERIFY(elapse(fakes(), form().spacingTimer));
+    if (spaced) QVERIFY(elapse(fakes(), form().session().spacingTimer()));
     form().toggle();
     settle();
     QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, opens + 1);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), lengthNow);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), lengthNow);
 }
 
 // A level change restarts the sequence's key and the key's length elapses inside the restart's wait:
@@ -263,9 +263,9 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
     pilot.script = [&] {
         if (restarted || !isPlaying()) return;
         restarted = true;
-        fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), form().toneLengthTimer); };
+        fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), form().session().toneLengthTimer()); };
         form().rightLevelSlider->setValue(20);
-        form().applyLevels();
+        form().session().applyLevels();
     };
     form().playSequence();
     QVERIFY(restarted);
@@ -276,8 +276,8 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.secondFrequency, 1336.0);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 300);
+    QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 300);
 }
 
 void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
@@ -288,21 +288,21 @@ void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
     settle();
     QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), 500);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 500);
 
     fakes().device.openResult = 0;
-    QVERIFY(elapse(fakes(), form().toneLengthTimer)); // its click starts the tone this time
+    QVERIFY(elapse(fakes(), form().session().toneLengthTimer())); // its click starts the tone this time
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.frequency, 1750.0);
+    QCOMPARE(form().session().output().generator.frequency, 1750.0);
     // The length this start armed is switched off again: the tone plays on, and the spacing runs.
-    QVERIFY(!form().toneLengthTimer->enabled());
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), -1);
-    QCOMPARE(pendingDelay(fakes(), form().spacingTimer), 1000);
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), -1);
+    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), 1000);
 
     form().toggle(); // refused during the spacing
     settle();
     QVERIFY(isPlaying());
-    QVERIFY(elapse(fakes(), form().spacingTimer));
+    QVERIFY(elapse(fakes(), form().session().spacingTimer()));
     form().toggle();
     settle();
     QVERIFY(!isPlaying());

@@ -30,7 +30,7 @@ class ToneControlTest : public QObject {
   private:
     MainWindow& form() { return *t_->form; }
     FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().output.playing; }
+    bool isPlaying() { return form().session().output().playing; }
     std::unique_ptr<WindowUnderTest> t_;
 };
 
@@ -62,15 +62,15 @@ void ToneControlTest::guardsRefuseBothWays() {
     }
     switch (guard) {
     case kSpacingRuns:
-        form().spacingTimer->setInterval(1000);
-        form().spacingTimer->setEnabled(true);
+        form().session().spacingTimer()->setInterval(1000);
+        form().session().spacingTimer()->setEnabled(true);
         break;
     case kFreeToneEmpty:
         form().freeToneEdit->clear();
         break;
     case kFreeToneEmptyKeySelected:
         form().freeToneEdit->clear();
-        form().dtmfKey = 5;
+        form().playDtmfKey(5); // refused, but chosen
         break;
     case kBothChannelsOff:
         form().leftChannelCheck->setChecked(false);
@@ -78,14 +78,14 @@ void ToneControlTest::guardsRefuseBothWays() {
         break;
     }
     const std::size_t calls = fakes().device.calls.size();
-    const bool lengthArmed = form().toneLengthTimer->enabled();
+    const bool lengthArmed = form().session().toneLengthTimer()->enabled();
 
     form().toggle();
     settle();
 
     QCOMPARE(isPlaying(), playing);
     QCOMPARE(fakes().device.calls.size(), calls); // no open, no reset
-    QCOMPARE(form().toneLengthTimer->enabled(), lengthArmed);
+    QCOMPARE(form().session().toneLengthTimer()->enabled(), lengthArmed);
     QCOMPARE(fakes().messages.shown, QStringList{});
     QCOMPARE(form().recorderEdit->text(), QString());
 }
@@ -95,14 +95,14 @@ void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
     form().playFreeTone();
     for (int k = 1; k <= 16; ++k) {
         form().playDtmfKey(k);
-        QCOMPARE(form().dtmfKey, k); // stored though refused
+        QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(k)); // chosen though refused
     }
     QCOMPARE(fakes().device.opens, 0);
 
     form().playBurst();
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.frequency, 1750.0);
+    QCOMPARE(form().session().output().generator.frequency, 1750.0);
     form().toggle();
     QVERIFY(!isPlaying());
 
@@ -117,19 +117,19 @@ void ToneControlTest::toneButtonWhilePlayingStopsAndSelects() {
     form().playCtcss(3);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.frequency, 71.9);
+    QCOMPARE(form().session().output().generator.frequency, 71.9);
 
     form().playCtcss(9);
     settle();
     QVERIFY(!isPlaying());
-    QCOMPARE(form().toneType, 9);
+    QCOMPARE(form().session().selection(), ToneSelection::ctcss(9));
     QCOMPARE(fakes().device.opens, 1);
-    QVERIFY(!form().toneLengthTimer->enabled());
+    QVERIFY(!form().session().toneLengthTimer()->enabled());
 
     form().playCtcss(9);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().output.generator.frequency, 88.5);
+    QCOMPARE(form().session().output().generator.frequency, 88.5);
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(fakes().device.mostOpenAtOnce, 1);
 }
@@ -153,8 +153,8 @@ void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     form().playDtmfKey(8);
     settle();
     expectPlaying();
-    QCOMPARE(form().output.generator.frequency, 770.0);
-    QCOMPARE(form().output.generator.secondFrequency, 1633.0);
+    QCOMPARE(form().session().output().generator.frequency, 770.0);
+    QCOMPARE(form().session().output().generator.secondFrequency, 1633.0);
     QCOMPARE(form().recorderEdit->text(), QStringLiteral("B"));
 
     form().playDtmfKey(8);
@@ -215,9 +215,9 @@ void ToneControlTest::lengthTimerArmedForPositiveLength() {
     form().playCtcss(20);
     settle();
     QCOMPARE(isPlaying(), openResult == 0);
-    QCOMPARE(form().toneLengthTimer->enabled(), armedWith > 0);
-    QCOMPARE(pendingDelay(fakes(), form().toneLengthTimer), armedWith);
-    if (armedWith > 0) QCOMPARE(form().toneLengthTimer->interval(), armedWith);
+    QCOMPARE(form().session().toneLengthTimer()->enabled(), armedWith > 0);
+    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), armedWith);
+    if (armedWith > 0) QCOMPARE(form().session().toneLengthTimer()->interval(), armedWith);
 }
 
 void ToneControlTest::failedOpenIsReportedAndStaysIdle_data() {
@@ -260,7 +260,7 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
 
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
     QVERIFY(!isPlaying());
-    QVERIFY(form().output.deviceIdle);
+    QVERIFY(form().session().output().deviceIdle);
     QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
     QVERIFY(form().ledOnImage->isHidden());
     QVERIFY(form().freeToneEdit->isEnabled());

@@ -43,10 +43,10 @@ struct WindowUnderTest {
 
     WindowUnderTest() : form(std::make_unique<MainWindow>(fakes->services())) {
         form->hidePresets();
-        form->applyLevels();
+        form->session().applyLevels();
     }
     ~WindowUnderTest() {
-        form->output.stopTone();
+        form->session().output().stopTone();
         settle();
         form.reset(); // before the fakes, which it uses
     }

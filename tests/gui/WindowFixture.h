@@ -1,9 +1,10 @@
 #pragma once
-// What a window test needs besides the window: a scripted sound device, a manual timer service and
-// message boxes that are recorded and answered without blocking.
+// What a window test needs besides the window: a scripted sound device, a manual timer service,
+// message boxes that are recorded and answered without blocking, and the tone session on them.
 #include "app/MainWindow.h"
-#include "app/UserMessages.h"
+#include "session/UserMessages.h"
 #include "audio/device/FakeAudioOutput.h"
+#include "session/ToneSession.h"
 #include "timer/FakeTimerService.h"
 
 #include <QStringList>
@@ -25,5 +26,6 @@ struct FakeServices {
     FakeAudioOutput device;
     FakeTimerService timers;
     RecordingMessages messages;
-    WindowServices services() { return WindowServices{device, timers, messages}; }
+    ToneSession session{SessionServices{device, timers, messages}};
+    WindowServices services() { return WindowServices{session, messages}; }
 };

@@ -4,6 +4,7 @@
 #include "../../gui/WindowFixture.h"
 #include "../../support/ProcessFigures.h"
 #include "app/MainWindow.h"
+#include "session/ToneSession.h"
 #include "app/SpinEdit.h"
 #include "audio/SignalGenerator.h"
 #include "audio/device/RtAudioOutput.h"
@@ -79,7 +80,7 @@ std::string decodeDtmf(const QString& wav) {
 }
 
 bool idle(MainWindow& form) {
-    return form.output.deviceIdle && !form.toneLengthTimer->enabled() && !form.spacingTimer->enabled();
+    return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();
 }
 
 class WindowRealPath : public ::testing::Test {
@@ -97,15 +98,16 @@ TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
     ASSERT_TRUE(capture.start());
 
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages_});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.show();
     form.toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
     form.playBurst();
-    ASSERT_TRUE(waitUntil([&] { return form.output.chunksPlayed >= 6; })) << "the tone did not play";
+    ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 6; })) << "the tone did not play";
     EXPECT_EQ(form.startButton->text(), "&STOP");
     form.toggle();
-    ASSERT_TRUE(form.output.deviceIdle);
+    ASSERT_TRUE(form.session().output().deviceIdle);
     EXPECT_EQ(form.startButton->text(), "&Start");
     serveEventsFor(std::chrono::milliseconds(500)); // what the server still holds plays out
     capture.stop();
@@ -129,7 +131,8 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     START_SOUND_SERVER(server);
     const QString keys = "123A456B789C*0#D";
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages_});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.show();
     form.applySettingsOnce();
@@ -153,7 +156,7 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
         const double cpuBefore = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier); // Replay the last sequence
-        ASSERT_TRUE(waitUntil([&] { return idle(form) && form.sequenceLeft.isEmpty(); }));
+        ASSERT_TRUE(waitUntil([&] { return idle(form) && form.session().keysLeft().isEmpty(); }));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpuShare = (cpuSeconds() - cpuBefore) / wall;
         RecordProperty("replay_cpu_percent_of_a_core", std::to_string(100 * cpuShare));
@@ -185,20 +188,21 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     auto server = std::make_unique<PrivateSoundServer>();
     START_SOUND_SERVER(*server);
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages_});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.show();
     form.toneLengthEdit->setValue(0);
     form.playBurst();
-    ASSERT_TRUE(waitUntil([&] { return form.output.chunksPlayed >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 2; }));
 
     const auto killed = std::chrono::steady_clock::now();
     server->kill();
-    ASSERT_TRUE(waitUntil([&] { return form.output.deviceIdle; })) << "the window never reached Idle";
+    ASSERT_TRUE(waitUntil([&] { return form.session().output().deviceIdle; })) << "the window never reached Idle";
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - killed).count();
     RecordProperty("ms_from_server_killed_to_idle", std::to_string(ms));
     std::printf("server killed -> Idle: %.1f ms\n", ms);
-    EXPECT_FALSE(form.output.playing);
+    EXPECT_FALSE(form.session().output().playing);
     EXPECT_EQ(form.startButton->text(), "&Start");
     EXPECT_FALSE(form.ledOffImage->isHidden());
     EXPECT_TRUE(form.ledOnImage->isHidden());
@@ -210,10 +214,10 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     START_SOUND_SERVER(*server);
     messages_.shown.clear();
     form.toggle();
-    EXPECT_TRUE(waitUntil([&] { return form.output.chunksPlayed >= 2; }))
+    EXPECT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 2; }))
         << messages_.shown.join("; ").toStdString();
     form.toggle();
-    EXPECT_TRUE(form.output.deviceIdle);
+    EXPECT_TRUE(form.session().output().deviceIdle);
     EXPECT_TRUE(form.close());
 }
 
@@ -226,16 +230,17 @@ TEST_F(WindowRealPath, StartStopEndurance) {
                            ? qEnvironmentVariableIntValue("PELMORA_ENDURANCE_CYCLES")
                            : 200;
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages_});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.toneLengthEdit->setValue(0);
     long rssAfterFirst = 0;
     for (int i = 0; i < cycles; ++i) {
         form.toggle();
-        ASSERT_TRUE(waitUntil([&] { return form.output.chunksWritten == 2; })) << "cycle " << i;
+        ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksWritten == 2; })) << "cycle " << i;
         form.toggle();
-        ASSERT_TRUE(form.output.deviceIdle) << "cycle " << i;
-        ASSERT_EQ(form.output.chunksWritten, form.output.chunksPlayed) << "cycle " << i;
+        ASSERT_TRUE(form.session().output().deviceIdle) << "cycle " << i;
+        ASSERT_EQ(form.session().output().chunksWritten, form.session().output().chunksPlayed) << "cycle " << i;
         if (i == 0) rssAfterFirst = rssKb();
     }
     const long rssEnd = rssKb();
@@ -249,13 +254,14 @@ TEST_F(WindowRealPath, StartStopEndurance) {
 TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
     ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/pelmora/native");
     RtAudioOutput device;
-    MainWindow form(WindowServices{device, defaultTimerService(), messages_});
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.playBurst();
     serveEventsFor(std::chrono::milliseconds(50));
     EXPECT_EQ(messages_.shown, QStringList{"warning: Error on opening sound card\rno device driver present"});
-    EXPECT_FALSE(form.output.playing);
-    EXPECT_TRUE(form.output.deviceIdle);
+    EXPECT_FALSE(form.session().output().playing);
+    EXPECT_TRUE(form.session().output().deviceIdle);
     EXPECT_EQ(form.startButton->text(), "&Start");
 }
 } // namespace

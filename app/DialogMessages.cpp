@@ -1,4 +1,4 @@
-#include "app/UserMessages.h"
+#include "app/DialogMessages.h"
 
 #include <QMessageBox>
 

@@ -1,0 +1,161 @@
+// The session's life, the tone choice, the Start/Stop toggle, the tone length and the spacing, and what
+// the output engine asks of its owner.
+#include "session/ToneSession.h"
+
+#include "session/UserMessages.h"
+#include "timer/PrecisionTimer.h"
+#include "tones/FreeToneSyntax.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+ToneSession::ToneSession(const SessionServices& services, QObject* parent)
+    : QObject(parent), messages_(services.messages), output_(services.device, *this) {
+    createTimers(services.timers);
+    output_.allocateAudio();
+    updateLevels();
+}
+
+ToneSession::~ToneSession() { output_.releaseAudio(); }
+
+void ToneSession::createTimers(TimerService& timers) {
+    toneLengthTimer_ = new PrecisionTimer(this, timers);
+    toneLengthTimer_->setObjectName(QStringLiteral("MMTimerDuree"));
+    toneLengthTimer_->setMode(kTimerOneShot);
+    toneLengthTimer_->setInterval(10);
+    toneLengthTimer_->setOnTimer([this](PrecisionTimer*) { toneLengthElapsed(); });
+    spacingTimer_ = new PrecisionTimer(this, timers);
+    spacingTimer_->setObjectName(QStringLiteral("MMTimerSpacing"));
+    spacingTimer_->setMode(kTimerOneShot);
+    spacingTimer_->setInterval(100);
+    spacingTimer_->setOnTimer([this](PrecisionTimer*) { spacingElapsed(); });
+    levelApplyTimer_ = new QTimer(this);
+    levelApplyTimer_->setObjectName(QStringLiteral("Timer1"));
+    levelApplyTimer_->setInterval(1000);
+    connect(levelApplyTimer_, &QTimer::timeout, this, [this] { applyLevels(); });
+}
+
+void ToneSession::shutdown() {
+    // A running sequence ends here: the keys not yet played are dropped and the timers stopped, so
+    // nothing plays on after the program was asked to end. The timers go first, so none of them can
+    // ask for a tone while the device closes.
+    closing_ = true;
+    sequenceLeft_.clear();
+    toneLengthTimer_->setEnabled(false);
+    spacingTimer_->setEnabled(false);
+    levelApplyTimer_->stop();
+    restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
+    output_.stopTone();
+    // The shutdown may have come while a stop was already waiting for the device: wait for it too, so
+    // the device is closed when this returns.
+    while (!output_.deviceIdle) waitForEvents();
+    output_.stopRequested = true;
+}
+
+// ---- The tone choice and Start/Stop ---------------------------------------------------------------
+
+void ToneSession::playFreeTone() {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::freeTone();
+    toggle();
+}
+
+void ToneSession::playBurst() {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::burst();
+    toggle();
+}
+
+void ToneSession::playCtcss(int n) {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::ctcss(n);
+    toggle();
+}
+
+void ToneSession::playDtmfKey(int key) {
+    dtmfKey_ = key;
+    toggle();
+}
+
+void ToneSession::toggle() {
+    if (spacingTimer_->enabled()) return; // a spacing runs: no click counts
+    if (singleTone_.kind == ToneSelection::Kind::FreeTone && freeToneText_.isEmpty()) return;
+    if (!leftOn_ && !rightOn_) return;
+    // A tone that a level change's restart is about to open again counts as playing: this click stops it.
+    if (output_.playing || restartPending_) {
+        restartPending_ = false;
+        output_.stopTone();
+        toneLengthTimer_->setEnabled(false);
+        return;
+    }
+    output_.startTone();
+    if (toneLengthMs_ > 0) {
+        toneLengthTimer_->setInterval(toneLengthMs_);
+        toneLengthTimer_->setEnabled(true);
+    }
+}
+
+void ToneSession::setFreeToneText(const QString& text) {
+    if (text == freeToneText_) return;
+    freeToneText_ = text;
+    if (!text.isEmpty() && !parseFreeTone(text)) freeToneText_ = kDefaultFreeToneText;
+    emit freeToneTextChanged(freeToneText_);
+}
+
+// ---- Tone length and spacing ------------------------------------------------------------------------
+
+void ToneSession::setToneLength(int ms) { toneLengthMs_ = ms; }
+
+void ToneSession::setSpacing(int ms) { spacingMs_ = ms; }
+
+void ToneSession::toneLengthElapsed() {
+    toggle();
+    toneLengthTimer_->setEnabled(false);
+    if (spacingMs_ != 0) {
+        spacingTimer_->setInterval(spacingMs_);
+        spacingTimer_->setEnabled(true);
+    }
+}
+
+void ToneSession::spacingElapsed() { spacingTimer_->setEnabled(false); }
+
+// ---- What the output engine asks of its owner ---------------------------------------------------------
+
+std::optional<ResolvedTone> ToneSession::resolveTone() {
+    return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
+}
+
+void ToneSession::recordKey(int keyIndex) {
+    recordedKeys_ += QChar::fromLatin1(kDtmfKeyChars[keyIndex]);
+    emit recordedKeysChanged(recordedKeys_);
+}
+
+void ToneSession::playbackOpening() {
+    toneOpen_ = true;
+    emit playbackStarting();
+    updateOnAir();
+}
+
+void ToneSession::playbackOpened() { emit playingChanged(true); }
+
+void ToneSession::playbackClosed() {
+    toneOpen_ = false;
+    emit playingChanged(false);
+    updateOnAir();
+}
+
+void ToneSession::showWarning(const QString& text) { messages_.warning(text); }
+
+void ToneSession::showPlainMessage(const QString& text) { messages_.plain(text); }
+
+void ToneSession::waitForEvents() {
+    // Sleeps until an event arrives, then serves what is pending: no spinning while waiting.
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void ToneSession::updateOnAir() {
+    const bool onAir = toneOpen_ || sequenceRunning_;
+    if (onAir == onAir_) return;
+    onAir_ = onAir;
+    emit onAirChanged(onAir);
+}

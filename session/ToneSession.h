@@ -1,0 +1,188 @@
+#pragma once
+// The one front door to the tones. The session holds what the user chose (the free tone's text, the
+// burst, a CTCSS tone or a DTMF key), the levels and channel switches, tone length, spacing and clock
+// correction, the keys last played, the ten presets, the three timers and the output engine. Its slots
+// say what the user wants; its signals say what changed, so a window (or any other front end) only
+// shows the state and passes the user's actions on. Every rule of playing lives here: the Start/Stop
+// toggle and its guards, the tone length and the spacing after it, the restart after a level change,
+// the sequence player and its messages.
+//
+// On the air: a tone's device is open, or a sequence runs (its keys and the spacings between them).
+// onAirChanged reports every change of that one state.
+//
+// Re-entry. Three waits serve the event loop inside a call, so any slot and any timer may run inside
+// another:
+//  - the stop wait (ToneOutput::stopTone, until the device reports its close), reached from toggle, a
+//    level restart, playSequence's question and shutdown. Inside it `output().playing` is already false
+//    and a start is dropped (ToneOutput::stopping()). A level restart is pending while it waits: toggle,
+//    the tone length elapsing or shutdown inside that wait is a stop, and the restart opens nothing;
+//  - the sequence player between its keys (playSequence). It hands over its next key only when nothing
+//    plays, the device is closed and neither the length nor the spacing timer runs; it ends when its
+//    keys are gone (stopSequence) or the session shuts down;
+//  - shutdown's wait for the device to close.
+// Modal messages (UserMessages) are a fourth. Once shutdown began (closing()), nothing starts a tone,
+// also not code that was waiting while it ran.
+#include "audio/ToneOutput.h"
+#include "audio/ToneOutputHost.h"
+#include "tones/ToneSelection.h"
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+
+class AudioOutputDevice;
+class PrecisionTimer;
+class QTimer;
+class TimerService;
+class UserMessages;
+
+// What a session works with: the sound device, the millisecond timers and the message boxes.
+struct SessionServices {
+    AudioOutputDevice& device;
+    TimerService& timers;
+    UserMessages& messages;
+};
+
+class ToneSession : public QObject, public ToneOutputHost {
+    Q_OBJECT
+public:
+    static constexpr int kPresetCount = 10;
+    // Values before any setting is applied.
+    static constexpr int kDefaultToneLengthMs = 500;
+    static constexpr int kDefaultLevel = 6; // dB of attenuation
+    static inline const QString kDefaultFreeToneText = QStringLiteral("1000");
+
+    explicit ToneSession(const SessionServices& services, QObject* parent = nullptr);
+    ~ToneSession() override;
+
+    // ---- State -----------------------------------------------------------------------------------
+    const QString& freeToneText() const { return freeToneText_; }
+    // What Start plays: the DTMF key last chosen, else the single tone last chosen.
+    ToneSelection selection() const { return dtmfKey_ ? ToneSelection::dtmfKey(dtmfKey_) : singleTone_; }
+    ToneSelection singleTone() const { return singleTone_; } // the free tone, burst or CTCSS tone last chosen
+    int leftLevel() const { return leftLevel_; } // dB of attenuation, 0..26
+    int rightLevel() const { return rightLevel_; }
+    bool leftOn() const { return leftOn_; }
+    bool rightOn() const { return rightOn_; }
+    int toneLength() const { return toneLengthMs_; } // ms; 0 plays until stopped
+    int spacing() const { return spacingMs_; }       // ms after a timed tone
+    int correction() const { return correctionPerMille_; }
+    const QString& recordedKeys() const { return recordedKeys_; }
+    const QString& presetText(int n) const { return presetTexts_[n]; } // n 1..10
+    int selectedPreset() const { return selectedPreset_; }              // 0 none
+    bool sequenceRunning() const { return sequenceRunning_; }
+    const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet played
+    bool onAir() const { return onAir_; }
+    bool closing() const override { return closing_; }
+
+    // The engine and the timers, for the tests and benchmarks that drive them.
+    ToneOutput& output() { return output_; }
+    const ToneOutput& output() const { return output_; }
+    PrecisionTimer* toneLengthTimer() const { return toneLengthTimer_; }
+    PrecisionTimer* spacingTimer() const { return spacingTimer_; }
+    QTimer* levelApplyTimer() const { return levelApplyTimer_; }
+
+public slots:
+    // ---- Playing ---------------------------------------------------------------------------------
+    virtual void toggle(); // Start, or Stop when a tone plays
+    void playFreeTone();
+    void playBurst();
+    void playCtcss(int n);       // 1..50
+    void playDtmfKey(int key);   // 1..16
+    void keyTyped(QChar typed);  // a key character typed: plays its DTMF key unless a tone plays
+    virtual void playSequence(); // the selected preset when the presets are shown, else the keys last played
+    void stopSequence();         // the keys not yet played are dropped
+
+    // ---- Settings of the tone --------------------------------------------------------------------
+    void setFreeToneText(const QString& text); // a text that is no number becomes "1000"
+    void setLeftLevel(int position);           // the two levels move together
+    void setRightLevel(int position);
+    void setChannels(bool leftOn, bool rightOn);
+    void setToneLength(int ms);
+    void setSpacing(int ms);
+    void setCorrection(int perMille);
+    virtual void applyLevels(); // the level check: a changed level restarts a playing tone
+
+    // ---- Keys last played and presets -------------------------------------------------------------
+    void setRecordedKeys(const QString& keys);
+    void clearRecordedKeys();
+    void setPresetText(int n, const QString& text); // keeps only key characters
+    void selectPreset(int n);                        // the user ticked preset n
+    void deselectPreset(int n);                      // the user unticked preset n
+    void setSelectedPreset(int n);                   // from the settings: no signal
+    void setPresetsShown(bool shown);                // the preset panel is in view
+
+    // ---- Life ------------------------------------------------------------------------------------
+    // Ends a running sequence and the tone, stops the timers and waits for the device to close;
+    // afterwards nothing starts.
+    void shutdown();
+    // The shutdown was for a desktop session's end that was cancelled: tones may start again.
+    void resume() { closing_ = false; }
+
+signals:
+    void freeToneTextChanged(const QString& text);
+    void levelsChanged(); // levels or channel switches
+    void recordedKeysChanged(const QString& keys);
+    void presetTextChanged(int n, const QString& text);
+    void presetSelected(int n);
+    void playbackStarting();            // the device was opened: the free tone is fixed while it plays
+    void playingChanged(bool playing);  // the device reported open (true) or closed (false)
+    void sequenceRunningChanged(bool running);
+    void onAirChanged(bool onAir);
+
+protected:
+    virtual void toneLengthElapsed();
+    virtual void spacingElapsed();
+
+    // ToneOutputHost
+    std::optional<ResolvedTone> resolveTone() override;
+    int selectedDtmfKey() const override { return dtmfKey_; }
+    void recordKey(int keyIndex) override;
+    void playbackOpening() override;
+    void playbackOpened() override;
+    void playbackClosed() override;
+    void showWarning(const QString& text) override;
+    void showPlainMessage(const QString& text) override;
+    void waitForEvents() override;
+
+private:
+    void createTimers(TimerService& timers);
+    void updateLevels();
+    void restartIfPlaying();
+    bool readyForNextKey() const;
+    void setSequenceRunning(bool running);
+    void updateOnAir();
+
+    UserMessages& messages_;
+    ToneOutput output_;
+    PrecisionTimer* toneLengthTimer_ = nullptr; // tone length, one-shot
+    PrecisionTimer* spacingTimer_ = nullptr;    // spacing after a timed tone, one-shot
+    QTimer* levelApplyTimer_ = nullptr;         // level check, 1 s after the first change
+
+    QString freeToneText_ = kDefaultFreeToneText;
+    // The single tone last chosen stays chosen while a DTMF key plays: with an empty free-tone text,
+    // Start then refuses the key too.
+    ToneSelection singleTone_;
+    int dtmfKey_ = 0; // 0 none, 1..16 (wins over singleTone_)
+    int leftLevel_ = kDefaultLevel;
+    int rightLevel_ = kDefaultLevel;
+    bool leftOn_ = true;
+    bool rightOn_ = true;
+    int toneLengthMs_ = kDefaultToneLengthMs;
+    int spacingMs_ = 0;
+    int correctionPerMille_ = 0;
+    QString recordedKeys_;
+    std::array<QString, kPresetCount + 1> presetTexts_; // [0] unused
+    int selectedPreset_ = 0;
+    bool presetsShown_ = true;
+    QString sequenceLeft_; // keys of the running sequence not yet handed over
+    bool sequenceRunning_ = false;
+    bool toneOpen_ = false; // a tone's device is open
+    bool onAir_ = false;
+    bool closing_ = false;
+    // A level change's restart waits for the device to close before it opens it again. A stop asked
+    // for meanwhile (Start pressed, the tone length elapsed, shutdown) clears this, and the restart then
+    // opens nothing.
+    bool restartPending_ = false;
+};
