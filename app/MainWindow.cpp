@@ -58,7 +58,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     resize(kDesignedWidth, height());
     connectHandlers();
     prepareWindow();
-    startButton->setFocus();
+    ui_.startButton->setFocus();
 }
 
 MainWindow::~MainWindow() = default;
@@ -99,7 +99,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
-        if (watched == recorderEdit) return handleRecorderKey(static_cast<QKeyEvent*>(event));
+        if (watched == ui_.recorderEdit) return handleRecorderKey(static_cast<QKeyEvent*>(event));
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: // the second press of a double click
@@ -107,9 +107,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         auto* mouse = static_cast<QMouseEvent*>(event);
         const bool down = event->type() != QEvent::MouseButtonRelease;
         const QPoint pos = mouse->position().toPoint();
-        if (watched == playSequenceButton && down && playSequenceButton->isEnabled())
+        if (watched == ui_.playSequenceButton && down && ui_.playSequenceButton->isEnabled())
             playSequencePressed(mouse->button(), mouse->modifiers(), pos);
-        else if (watched == stopSequenceButton && stopSequenceButton->isEnabled()) {
+        else if (watched == ui_.stopSequenceButton && ui_.stopSequenceButton->isEnabled()) {
             if (down)
                 stopSequencePressed(mouse->button(), mouse->modifiers(), pos);
             else
@@ -152,11 +152,11 @@ void MainWindow::limitRecorderInput(const QString& edited) {
     const qsizetype allowed = std::max<qsizetype>(kRecorderMaxLength, recorderTextBeforeEdit_.size());
     if (edited.size() <= allowed) return;
     const qsizetype excess = edited.size() - allowed;
-    const int end = recorderEdit->cursorPosition();
+    const int end = ui_.recorderEdit->cursorPosition();
     QString kept = edited;
     kept.remove(end - excess, excess);
-    recorderEdit->setText(kept);
-    recorderEdit->setCursorPosition(static_cast<int>(end - excess));
+    ui_.recorderEdit->setText(kept);
+    ui_.recorderEdit->setCursorPosition(static_cast<int>(end - excess));
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
@@ -166,15 +166,15 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             focused && focused->window() == this) {
             focused->click();
-        } else if (canTakeFocus(startButton)) {
+        } else if (canTakeFocus(ui_.startButton)) {
             toggle();
-        } else if (canTakeFocus(playSequenceButton)) {
+        } else if (canTakeFocus(ui_.playSequenceButton)) {
             playSequence();
         }
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && isPlainKey(event) && canTakeFocus(closePresetsButton)) {
+    if (key == Qt::Key_Escape && isPlainKey(event) && canTakeFocus(ui_.closePresetsButton)) {
         hidePresets();
         event->accept();
         return;

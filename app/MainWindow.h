@@ -25,7 +25,6 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSlider;
-class QTimer;
 class SpinEdit;
 class ToneSession;
 class UserMessages;
@@ -55,93 +54,6 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     static QString ctcssButtonName(int n); // "ButtonCTCSSn"; the second is spelled "buttonCTCSS2"
     static QString presetCheckName(int n); // "CheckBoxDTMFn"
     static QString presetEditName(int n);  // "EditDTMFn"
-
-    // ---- Menu --------------------------------------------------------------------------------
-    QMenuBar* mainMenu = nullptr;
-    QMenu* fileMenu = nullptr;
-    QAction* exitAction = nullptr;
-    QMenu* sequenceMenu = nullptr;
-    QAction* replaySequenceAction = nullptr;    // Ctrl+R
-    QAction* clearSequenceAction = nullptr; // Ctrl+X
-    QAction* showPresetsAction = nullptr;        // Ctrl+S
-    QMenu* helpMenu = nullptr;
-    QAction* englishHelpAction = nullptr;
-    QAction* frenchHelpAction = nullptr;
-
-    // ---- Client area: a scroll area whose content holds the two panels ------------------------
-    QScrollArea* clientArea = nullptr;
-    QWidget* clientContent = nullptr;
-    QFrame* tonePanel = nullptr;
-    QFrame* playbackPanel = nullptr;
-
-    // ---- tonePanel ------------------------------------------------------------------------------
-    QLineEdit* freeToneEdit = nullptr;
-    QLabel* hertzLabel = nullptr;
-    QPushButton* freeToneButton = nullptr;
-    QFrame* freeToneSeparator = nullptr;
-    QLabel* dtmfLabel = nullptr;
-    QFrame* keypadPanel = nullptr;
-    QLineEdit* recorderEdit = nullptr;
-    QGroupBox* levelGroup = nullptr;
-    QLabel* repeaterToneLabel = nullptr;
-    QPushButton* burstButton = nullptr;
-    QLabel* toneLengthLabel = nullptr;
-    SpinEdit* toneLengthEdit = nullptr;
-    QLabel* continuousToneHint = nullptr;
-    QLabel* spacingLabel = nullptr;
-    SpinEdit* spacingEdit = nullptr;
-    QGroupBox* ctcssPanel = nullptr;
-    QGroupBox* presetPanel = nullptr;
-
-    // ---- levelGroup ----------------------------------------------------------------------
-    QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top
-    QSlider* rightLevelSlider = nullptr;
-    QLabel* decibelLabel = nullptr;
-    QLabel* leftLevelLabel = nullptr;
-    QLabel* rightLevelLabel = nullptr;
-    QCheckBox* leftChannelCheck = nullptr;
-    QCheckBox* rightChannelCheck = nullptr;
-
-    // ---- Keypad on keypadPanel --------------------------------------------------------------
-    QPushButton* key1Button = nullptr;
-    QPushButton* key2Button = nullptr;
-    QPushButton* key3Button = nullptr;
-    QPushButton* keyAButton = nullptr;
-    QPushButton* key4Button = nullptr;
-    QPushButton* key5Button = nullptr;
-    QPushButton* key6Button = nullptr;
-    QPushButton* keyBButton = nullptr;
-    QPushButton* key7Button = nullptr;
-    QPushButton* key8Button = nullptr;
-    QPushButton* key9Button = nullptr;
-    QPushButton* keyCButton = nullptr;
-    QPushButton* keyStarButton = nullptr; // "*"
-    QPushButton* key0Button = nullptr;
-    QPushButton* keyHashButton = nullptr; // "#"
-    QPushButton* keyDButton = nullptr;
-    // keypadButtons[k] is the button of DTMF key index k (1..16); [0] is unused.
-    std::array<QPushButton*, 17> keypadButtons{};
-
-    // ---- Numbered controls, 1-based ([0] unused), filled by prepareWindow ------------------------
-    std::array<QPushButton*, 51> ctcssButtons{}; // ButtonCTCSS1..50 ("buttonCTCSS2" for 2)
-    std::array<QCheckBox*, 11> presetChecks{};   // CheckBoxDTMF1..10
-    std::array<QLineEdit*, 11> presetEdits{};    // EditDTMF1..10
-
-    // ---- presetPanel ------------------------------------------------------------------------
-    QPushButton* closePresetsButton = nullptr;
-    QFrame* presetDivider = nullptr;
-    QLabel* presetHint = nullptr;
-
-    // ---- playbackPanel ------------------------------------------------------------------------------
-    SpinEdit* correctionEdit = nullptr;
-    QLabel* correctionLabel = nullptr;
-    QPushButton* startButton = nullptr;
-    QLabel* ledOffImage = nullptr;
-    QLabel* ledOnImage = nullptr;
-    QPushButton* playSequenceButton = nullptr;
-    QPushButton* stopSequenceButton = nullptr;
-    QPlainTextEdit* settingsLineList = nullptr; // hidden line list of the settings file
-    QPushButton* exitButton = nullptr;
 
     ToneSession& session() const { return session_; }
 
@@ -256,6 +168,81 @@ class MainWindow : public QMainWindow, public SettingsTarget {
 
     void keepOnScreen();
 
+    // Every control, built by MainWindowLayout.cpp and NumberedControls.cpp, which give each its Qt object
+    // name (the names tests and the accessibility tree address the controls by).
+    struct Controls {
+        // ---- Menu --------------------------------------------------------------------------------
+        QMenuBar* mainMenu = nullptr;
+        QMenu* fileMenu = nullptr;
+        QAction* exitAction = nullptr;
+        QMenu* sequenceMenu = nullptr;
+        QAction* replaySequenceAction = nullptr;    // Ctrl+R
+        QAction* clearSequenceAction = nullptr; // Ctrl+X
+        QAction* showPresetsAction = nullptr;        // Ctrl+S
+        QMenu* helpMenu = nullptr;
+        QAction* englishHelpAction = nullptr;
+        QAction* frenchHelpAction = nullptr;
+
+        // ---- Client area: a scroll area whose content holds the two panels ------------------------
+        QScrollArea* clientArea = nullptr;
+        QWidget* clientContent = nullptr;
+        QFrame* tonePanel = nullptr;
+        QFrame* playbackPanel = nullptr;
+
+        // ---- tonePanel ------------------------------------------------------------------------------
+        QLineEdit* freeToneEdit = nullptr;
+        QLabel* hertzLabel = nullptr;
+        QPushButton* freeToneButton = nullptr;
+        QFrame* freeToneSeparator = nullptr;
+        QLabel* dtmfLabel = nullptr;
+        QFrame* keypadPanel = nullptr;
+        QLineEdit* recorderEdit = nullptr;
+        QGroupBox* levelGroup = nullptr;
+        QLabel* repeaterToneLabel = nullptr;
+        QPushButton* burstButton = nullptr;
+        QLabel* toneLengthLabel = nullptr;
+        SpinEdit* toneLengthEdit = nullptr;
+        QLabel* continuousToneHint = nullptr;
+        QLabel* spacingLabel = nullptr;
+        SpinEdit* spacingEdit = nullptr;
+        QGroupBox* ctcssPanel = nullptr;
+        QGroupBox* presetPanel = nullptr;
+
+        // ---- levelGroup ----------------------------------------------------------------------
+        QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top
+        QSlider* rightLevelSlider = nullptr;
+        QLabel* decibelLabel = nullptr;
+        QLabel* leftLevelLabel = nullptr;
+        QLabel* rightLevelLabel = nullptr;
+        QCheckBox* leftChannelCheck = nullptr;
+        QCheckBox* rightChannelCheck = nullptr;
+
+        // ---- Keypad on keypadPanel -------------------------------------------------------------
+        // keypadButtons[k] is the button of DTMF key index k (1..16); [0] is unused.
+        std::array<QPushButton*, 17> keypadButtons{};
+
+        // ---- Numbered controls, 1-based ([0] unused), filled by prepareWindow ------------------------
+        std::array<QPushButton*, 51> ctcssButtons{}; // ButtonCTCSS1..50 ("buttonCTCSS2" for 2)
+        std::array<QCheckBox*, 11> presetChecks{};   // CheckBoxDTMF1..10
+        std::array<QLineEdit*, 11> presetEdits{};    // EditDTMF1..10
+
+        // ---- presetPanel ------------------------------------------------------------------------
+        QPushButton* closePresetsButton = nullptr;
+        QFrame* presetDivider = nullptr;
+        QLabel* presetHint = nullptr;
+
+        // ---- playbackPanel ------------------------------------------------------------------------------
+        SpinEdit* correctionEdit = nullptr;
+        QLabel* correctionLabel = nullptr;
+        QPushButton* startButton = nullptr;
+        QLabel* ledOffImage = nullptr;
+        QLabel* ledOnImage = nullptr;
+        QPushButton* playSequenceButton = nullptr;
+        QPushButton* stopSequenceButton = nullptr;
+        QPlainTextEdit* settingsLineList = nullptr; // hidden line list of the settings file
+        QPushButton* exitButton = nullptr;
+    };
+    Controls ui_;
     ToneSession& session_;
     UserMessages& messages_;
     QString recorderTextBeforeEdit_;

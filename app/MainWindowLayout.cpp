@@ -138,36 +138,36 @@ void MainWindow::createControls() {
 
     createMenu();
 
-    clientArea = new QScrollArea(this);
-    clientArea->setObjectName(QStringLiteral("ClientArea"));
-    clientArea->setFrameShape(QFrame::NoFrame);
-    clientArea->setFocusPolicy(Qt::NoFocus);
-    clientArea->setWidgetResizable(true);
-    clientArea->setBackgroundRole(QPalette::Window);
-    clientContent = new QWidget;
-    clientContent->setObjectName(QStringLiteral("ClientContent"));
+    ui_.clientArea = new QScrollArea(this);
+    ui_.clientArea->setObjectName(QStringLiteral("ClientArea"));
+    ui_.clientArea->setFrameShape(QFrame::NoFrame);
+    ui_.clientArea->setFocusPolicy(Qt::NoFocus);
+    ui_.clientArea->setWidgetResizable(true);
+    ui_.clientArea->setBackgroundRole(QPalette::Window);
+    ui_.clientContent = new QWidget;
+    ui_.clientContent->setObjectName(QStringLiteral("ClientContent"));
 
-    tonePanel = makePanel(clientContent, "Panel1", {12, 8, 632, 252}, QFrame::Raised, 1);
-    playbackPanel = makePanel(clientContent, "Panel2", {12, 266, 632, 41}, QFrame::Raised, 1);
+    ui_.tonePanel = makePanel(ui_.clientContent, "Panel1", {12, 8, 632, 252}, QFrame::Raised, 1);
+    ui_.playbackPanel = makePanel(ui_.clientContent, "Panel2", {12, 266, 632, 41}, QFrame::Raised, 1);
     createTonePanel();
     createPlaybackPanel();
 
     // The scroll range reaches the farthest control; scroll bars show while the window is smaller.
-    const QRect extent = clientContent->childrenRect();
-    clientContent->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
-    clientArea->setWidget(clientContent);
-    setCentralWidget(clientArea);
+    const QRect extent = ui_.clientContent->childrenRect();
+    ui_.clientContent->setMinimumSize(extent.right() + 1, extent.bottom() + 1);
+    ui_.clientArea->setWidget(ui_.clientContent);
+    setCentralWidget(ui_.clientArea);
 
     arrangeTabOrder();
 }
 
 void MainWindow::createMenu() {
-    mainMenu = menuBar();
-    mainMenu->setObjectName(QStringLiteral("MainMenu1"));
+    ui_.mainMenu = menuBar();
+    ui_.mainMenu->setObjectName(QStringLiteral("MainMenu1"));
     // Menus keep the desktop's menu font: every attribute set, so nothing is taken from the window's.
     QFont menuFont = QApplication::font();
     menuFont.setResolveMask(QFont::AllPropertiesResolved);
-    mainMenu->setFont(menuFont);
+    ui_.mainMenu->setFont(menuFont);
 
     auto item = [this](QMenu* menu, const char* name, const QString& text, const QKeySequence& key = {}) {
         QAction* action = menu->addAction(text);
@@ -180,128 +180,121 @@ void MainWindow::createMenu() {
         return action;
     };
 
-    fileMenu = mainMenu->addMenu(QStringLiteral("&File"));
-    fileMenu->setObjectName(QStringLiteral("File1"));
-    exitAction = item(fileMenu, "Exit1", QStringLiteral("E&xit"));
+    ui_.fileMenu = ui_.mainMenu->addMenu(QStringLiteral("&File"));
+    ui_.fileMenu->setObjectName(QStringLiteral("File1"));
+    ui_.exitAction = item(ui_.fileMenu, "Exit1", QStringLiteral("E&xit"));
 
-    sequenceMenu = mainMenu->addMenu(QStringLiteral("DTMF Sequence"));
-    sequenceMenu->setObjectName(QStringLiteral("MenuDTMFSequence"));
-    replaySequenceAction = item(sequenceMenu, "MenuReplaylastDTMF",
+    ui_.sequenceMenu = ui_.mainMenu->addMenu(QStringLiteral("DTMF Sequence"));
+    ui_.sequenceMenu->setObjectName(QStringLiteral("MenuDTMFSequence"));
+    ui_.replaySequenceAction = item(ui_.sequenceMenu, "MenuReplaylastDTMF",
                               QStringLiteral("Replay the last sequence"), QKeySequence(Qt::CTRL | Qt::Key_R));
-    clearSequenceAction = item(sequenceMenu, "MenuClearLastSequence",
+    ui_.clearSequenceAction = item(ui_.sequenceMenu, "MenuClearLastSequence",
                                  QStringLiteral("Clear last sequence"), QKeySequence(Qt::CTRL | Qt::Key_X));
-    showPresetsAction = item(sequenceMenu, "MenuPresetDTMF", QStringLiteral("Play a preset DTMFsequence"),
+    ui_.showPresetsAction = item(ui_.sequenceMenu, "MenuPresetDTMF", QStringLiteral("Play a preset DTMFsequence"),
                           QKeySequence(Qt::CTRL | Qt::Key_S));
 
-    helpMenu = mainMenu->addMenu(QStringLiteral("?"));
-    helpMenu->setObjectName(QStringLiteral("menuhelp"));
-    helpMenu->menuAction()->setObjectName(QStringLiteral("menuhelpAction"));
-    englishHelpAction = item(helpMenu, "menuhelpen", QStringLiteral("Help in english"));
-    frenchHelpAction = item(helpMenu, "menuhelpfr", QStringLiteral("Aide en français"));
+    ui_.helpMenu = ui_.mainMenu->addMenu(QStringLiteral("?"));
+    ui_.helpMenu->setObjectName(QStringLiteral("menuhelp"));
+    ui_.helpMenu->menuAction()->setObjectName(QStringLiteral("menuhelpAction"));
+    ui_.englishHelpAction = item(ui_.helpMenu, "menuhelpen", QStringLiteral("Help in english"));
+    ui_.frenchHelpAction = item(ui_.helpMenu, "menuhelpfr", QStringLiteral("Aide en français"));
 }
 
 void MainWindow::createTonePanel() {
-    QWidget* p = tonePanel;
-    freeToneEdit = makeEdit(p, "edtF1", {24, 16, 49, 24});
-    freeToneEdit->setText(QStringLiteral("1000"));
-    freeToneEdit->setAccessibleName(QStringLiteral("Free tone frequency (Hz)"));
-    hertzLabel = makeLabel(p, "Label2", QStringLiteral(" Hz"), {72, 20, 20, 16});
-    freeToneButton = makeButton(p, "ButtonTone", QStringLiteral("TONE"), {96, 14, 49, 25});
-    freeToneButton->setFont(sansSerifFont(11, true));
-    freeToneSeparator = makePanel(p, "Panel3", {8, 44, 153, 2}, QFrame::Sunken, 1);
-    dtmfLabel = makeLabel(p, "Label1", QStringLiteral("DTMF"), {72, 50, 36, 16});
+    QWidget* p = ui_.tonePanel;
+    ui_.freeToneEdit = makeEdit(p, "edtF1", {24, 16, 49, 24});
+    ui_.freeToneEdit->setText(QStringLiteral("1000"));
+    ui_.freeToneEdit->setAccessibleName(QStringLiteral("Free tone frequency (Hz)"));
+    ui_.hertzLabel = makeLabel(p, "Label2", QStringLiteral(" Hz"), {72, 20, 20, 16});
+    ui_.freeToneButton = makeButton(p, "ButtonTone", QStringLiteral("TONE"), {96, 14, 49, 25});
+    ui_.freeToneButton->setFont(sansSerifFont(11, true));
+    ui_.freeToneSeparator = makePanel(p, "Panel3", {8, 44, 153, 2}, QFrame::Sunken, 1);
+    ui_.dtmfLabel = makeLabel(p, "Label1", QStringLiteral("DTMF"), {72, 50, 36, 16});
 
-    keypadPanel = makePanel(p, "PanelClavier", {8, 68, 153, 153}, QFrame::Raised, 3);
-    fillWith(keypadPanel, kSkyBlue);
+    ui_.keypadPanel = makePanel(p, "PanelClavier", {8, 68, 153, 153}, QFrame::Raised, 3);
+    fillWith(ui_.keypadPanel, kSkyBlue);
     createKeypad();
 
-    recorderEdit = makeEdit(p, "EditDTMF", {10, 222, 153, 20});
-    setColour(recorderEdit, QPalette::Base, kSkyBlue);
-    recorderEdit->setAccessibleName(QStringLiteral("DTMF recorder"));
+    ui_.recorderEdit = makeEdit(p, "EditDTMF", {10, 222, 153, 20});
+    setColour(ui_.recorderEdit, QPalette::Base, kSkyBlue);
+    ui_.recorderEdit->setAccessibleName(QStringLiteral("DTMF recorder"));
     // Typed characters become key presses, never text; composed characters must come as key events too.
-    recorderEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
+    ui_.recorderEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
 
-    levelGroup = place(new QGroupBox(p), "GroupBoxVolume", 168, 8, 97, 225);
-    fillWith(levelGroup, QApplication::palette().color(QPalette::ToolTipBase));
+    ui_.levelGroup = place(new QGroupBox(p), "GroupBoxVolume", 168, 8, 97, 225);
+    fillWith(ui_.levelGroup, QApplication::palette().color(QPalette::ToolTipBase));
     createVolumeGroup();
 
-    repeaterToneLabel = makeLabel(p, "Label4", QStringLiteral("Repeater Tone"), {288, 16, 93, 16});
-    burstButton = makeButton(p, "ButtonTone1750", QStringLiteral("1750 Hz"), {296, 32, 75, 25});
-    toneLengthLabel = makeLabel(p, "LabelDuree", QStringLiteral("Tone length (ms)"), {404, 16, 105, 16});
-    toneLengthEdit =
-        makeSpinEdit(p, "SpinEditDuree", {424, 32, 57, 26}, 0, 2000, 100, 500, toneLengthLabel->text());
-    continuousToneHint = makeLabel(p, "Label5", QStringLiteral("Continuous tone if 0"), {404, 58, 98, 14});
-    continuousToneHint->setFont(arialFont(11, false, true));
-    spacingLabel = makeLabel(p, "LabelSpace", QStringLiteral("Spacing (ms)"), {532, 16, 82, 16});
-    spacingEdit =
-        makeSpinEdit(p, "SpinEditSpacing", {544, 32, 57, 26}, 0, 2000, 100, 0, spacingLabel->text());
+    ui_.repeaterToneLabel = makeLabel(p, "Label4", QStringLiteral("Repeater Tone"), {288, 16, 93, 16});
+    ui_.burstButton = makeButton(p, "ButtonTone1750", QStringLiteral("1750 Hz"), {296, 32, 75, 25});
+    ui_.toneLengthLabel = makeLabel(p, "LabelDuree", QStringLiteral("Tone length (ms)"), {404, 16, 105, 16});
+    ui_.toneLengthEdit =
+        makeSpinEdit(p, "SpinEditDuree", {424, 32, 57, 26}, 0, 2000, 100, 500, ui_.toneLengthLabel->text());
+    ui_.continuousToneHint = makeLabel(p, "Label5", QStringLiteral("Continuous tone if 0"), {404, 58, 98, 14});
+    ui_.continuousToneHint->setFont(arialFont(11, false, true));
+    ui_.spacingLabel = makeLabel(p, "LabelSpace", QStringLiteral("Spacing (ms)"), {532, 16, 82, 16});
+    ui_.spacingEdit =
+        makeSpinEdit(p, "SpinEditSpacing", {544, 32, 57, 26}, 0, 2000, 100, 0, ui_.spacingLabel->text());
 
-    ctcssPanel = place(new QGroupBox(QStringLiteral("CTCSS"), p), "GroupBoxCTCSS", 272, 71, 345, 169);
-    fillWith(ctcssPanel, kSkyBlue);
-    ctcssPanel->setFont(arialNarrowFont(13, true));
+    ui_.ctcssPanel = place(new QGroupBox(QStringLiteral("CTCSS"), p), "GroupBoxCTCSS", 272, 71, 345, 169);
+    fillWith(ui_.ctcssPanel, kSkyBlue);
+    ui_.ctcssPanel->setFont(arialNarrowFont(13, true));
     createCtcssGroup();
 
-    presetPanel =
+    ui_.presetPanel =
         place(new QGroupBox(QStringLiteral("Preset DTMF sequences"), p), "GroupBoxDTMF", 272, 72, 345, 169);
-    fillWith(presetPanel, kSkyBlue);
+    fillWith(ui_.presetPanel, kSkyBlue);
     createPresetGroup();
 }
 
 void MainWindow::createVolumeGroup() {
-    QWidget* g = levelGroup;
-    leftLevelSlider =
+    QWidget* g = ui_.levelGroup;
+    ui_.leftLevelSlider =
         makeLevelBar(g, "tkbLeftLevel", 8, QSlider::TicksLeft, QStringLiteral("Left level (dB attenuation)"));
-    rightLevelSlider = makeLevelBar(g, "tkbRightLevel", 56, QSlider::TicksRight,
+    ui_.rightLevelSlider = makeLevelBar(g, "tkbRightLevel", 56, QSlider::TicksRight,
                                  QStringLiteral("Right level (dB attenuation)"));
 
-    decibelLabel = makeLabel(g, "Label3", QStringLiteral(" dB "), {2, 176, 93, 25}, Qt::AlignHCenter);
-    decibelLabel->setFont(sansSerifFont(11, false));
-    setColour(decibelLabel, QPalette::WindowText, kGreen);
-    leftLevelLabel = makeLabel(g, "lblLeftLevel", QStringLiteral("-20"), {15, 176, 18, 16}, Qt::AlignRight);
-    fillWith(leftLevelLabel, buttonFace());
-    rightLevelLabel = makeLabel(g, "lblRightLevel", QStringLiteral("-20"), {64, 176, 18, 16});
-    fillWith(rightLevelLabel, buttonFace());
+    ui_.decibelLabel = makeLabel(g, "Label3", QStringLiteral(" dB "), {2, 176, 93, 25}, Qt::AlignHCenter);
+    ui_.decibelLabel->setFont(sansSerifFont(11, false));
+    setColour(ui_.decibelLabel, QPalette::WindowText, kGreen);
+    ui_.leftLevelLabel = makeLabel(g, "lblLeftLevel", QStringLiteral("-20"), {15, 176, 18, 16}, Qt::AlignRight);
+    fillWith(ui_.leftLevelLabel, buttonFace());
+    ui_.rightLevelLabel = makeLabel(g, "lblRightLevel", QStringLiteral("-20"), {64, 176, 18, 16});
+    fillWith(ui_.rightLevelLabel, buttonFace());
 
-    leftChannelCheck = place(new QCheckBox(QStringLiteral("L"), g), "chkLeft", 8, 200, 25, 17);
-    leftChannelCheck->setLayoutDirection(Qt::RightToLeft); // caption left of the box
+    ui_.leftChannelCheck = place(new QCheckBox(QStringLiteral("L"), g), "chkLeft", 8, 200, 25, 17);
+    ui_.leftChannelCheck->setLayoutDirection(Qt::RightToLeft); // caption left of the box
     // The classic narrow gap between box and caption, so that the letter fits the designed width.
-    leftChannelCheck->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
-    leftChannelCheck->setChecked(true);
-    rightChannelCheck = place(new QCheckBox(QStringLiteral("R"), g), "chkRight", 56, 200, 27, 17);
-    rightChannelCheck->setStyleSheet(leftChannelCheck->styleSheet());
-    rightChannelCheck->setChecked(true);
+    ui_.leftChannelCheck->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }"));
+    ui_.leftChannelCheck->setChecked(true);
+    ui_.rightChannelCheck = place(new QCheckBox(QStringLiteral("R"), g), "chkRight", 56, 200, 27, 17);
+    ui_.rightChannelCheck->setStyleSheet(ui_.leftChannelCheck->styleSheet());
+    ui_.rightChannelCheck->setChecked(true);
 }
 
 void MainWindow::createKeypad() {
     struct Key {
-        QPushButton* MainWindow::*member;
         const char* name;
         const char* caption;
     };
     // Row by row, left to right: the order of the DTMF key indices 1..16 and of the tab stops.
     static const Key keys[16] = {
-        {&MainWindow::key1Button, "Button1", "1"}, {&MainWindow::key2Button, "Button2", "2"},
-        {&MainWindow::key3Button, "Button3", "3"}, {&MainWindow::keyAButton, "ButtonA", "A"},
-        {&MainWindow::key4Button, "Button4", "4"}, {&MainWindow::key5Button, "Button5", "5"},
-        {&MainWindow::key6Button, "Button6", "6"}, {&MainWindow::keyBButton, "ButtonB", "B"},
-        {&MainWindow::key7Button, "Button7", "7"}, {&MainWindow::key8Button, "Button8", "8"},
-        {&MainWindow::key9Button, "Button9", "9"}, {&MainWindow::keyCButton, "ButtonC", "C"},
-        {&MainWindow::keyStarButton, "ButtonE", "*"}, {&MainWindow::key0Button, "Button0", "0"},
-        {&MainWindow::keyHashButton, "ButtonF", "#"}, {&MainWindow::keyDButton, "ButtonD", "D"},
+        {"Button1", "1"}, {"Button2", "2"}, {"Button3", "3"}, {"ButtonA", "A"},
+        {"Button4", "4"}, {"Button5", "5"}, {"Button6", "6"}, {"ButtonB", "B"},
+        {"Button7", "7"}, {"Button8", "8"}, {"Button9", "9"}, {"ButtonC", "C"},
+        {"ButtonE", "*"}, {"Button0", "0"}, {"ButtonF", "#"}, {"ButtonD", "D"},
     };
     for (int i = 0; i < 16; ++i) {
         const QRect bounds(16 + 32 * (i % 4), 16 + 32 * (i / 4), 25, 25);
-        QPushButton* button =
-            makeButton(keypadPanel, keys[i].name, QString::fromLatin1(keys[i].caption), bounds);
-        this->*keys[i].member = button;
-        keypadButtons[i + 1] = button;
+        ui_.keypadButtons[i + 1] =
+            makeButton(ui_.keypadPanel, keys[i].name, QString::fromLatin1(keys[i].caption), bounds);
     }
 }
 
 void MainWindow::createCtcssGroup() {
     // Captions, sizes and places come from the catalogue when the window is created.
     for (int n = 1; n <= 50; ++n) {
-        auto* button = new QPushButton(ctcssPanel);
+        auto* button = new QPushButton(ui_.ctcssPanel);
         button->setObjectName(ctcssButtonName(n));
         button->setAutoDefault(false);
         button->setGeometry(8, 16, 33, 25);
@@ -309,10 +302,10 @@ void MainWindow::createCtcssGroup() {
 }
 
 void MainWindow::createPresetGroup() {
-    QWidget* g = presetPanel;
-    closePresetsButton = makeButton(g, "BitBtnCloseDTMF", QStringLiteral(" "), {320, 8, 25, 25});
-    closePresetsButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    closePresetsButton->setAccessibleName(QStringLiteral("Close presets"));
+    QWidget* g = ui_.presetPanel;
+    ui_.closePresetsButton = makeButton(g, "BitBtnCloseDTMF", QStringLiteral(" "), {320, 8, 25, 25});
+    ui_.closePresetsButton->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    ui_.closePresetsButton->setAccessibleName(QStringLiteral("Close presets"));
 
     struct Row {
         QRect check;
@@ -336,66 +329,66 @@ void MainWindow::createPresetGroup() {
         edit->setAccessibleName(QStringLiteral("Preset %1 keys").arg(n));
     }
 
-    presetDivider = makePanel(g, "Panel4", {152, 24, 4, 118}, QFrame::Raised, 1);
-    fillWith(presetDivider, buttonFace());
-    presetHint = makeLabel(g, "Label6", QStringLiteral("Select a sequence and click button  [Sequence ]"),
+    ui_.presetDivider = makePanel(g, "Panel4", {152, 24, 4, 118}, QFrame::Raised, 1);
+    fillWith(ui_.presetDivider, buttonFace());
+    ui_.presetHint = makeLabel(g, "Label6", QStringLiteral("Select a sequence and click button  [Sequence ]"),
                        {16, 144, 284, 16});
-    presetHint->setFont(arialFont(13, false, true));
+    ui_.presetHint->setFont(arialFont(13, false, true));
 }
 
 void MainWindow::createPlaybackPanel() {
-    QWidget* p = playbackPanel;
-    correctionEdit = makeSpinEdit(p, "SpinEditCorrection", {16, 8, 49, 26}, -50, 50, 1, 0,
+    QWidget* p = ui_.playbackPanel;
+    ui_.correctionEdit = makeSpinEdit(p, "SpinEditCorrection", {16, 8, 49, 26}, -50, 50, 1, 0,
                                       QStringLiteral("Corrective Factor"));
-    correctionLabel = makeLabel(p, "LabelCorrection", QStringLiteral("Corrective Factor"), {72, 12, 109, 16});
-    startButton = makeButton(p, "btnStart", QStringLiteral("&Start"), {192, 8, 65, 25});
-    startButton->setFont(sansSerifFont(11, true));
+    ui_.correctionLabel = makeLabel(p, "LabelCorrection", QStringLiteral("Corrective Factor"), {72, 12, 109, 16});
+    ui_.startButton = makeButton(p, "btnStart", QStringLiteral("&Start"), {192, 8, 65, 25});
+    ui_.startButton->setFont(sansSerifFont(11, true));
 
-    ledOffImage = place(new QLabel(p), "ImageLedOFF", 272, 12, 17, 17);
-    ledOffImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ledOffImage->setPixmap(ledPicture(false));
-    ledOffImage->setAccessibleName(QStringLiteral("Tone off"));
-    ledOnImage = place(new QLabel(p), "ImageLEDON", 272, 12, 17, 17);
-    ledOnImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    ledOnImage->setPixmap(ledPicture(true));
-    ledOnImage->setAccessibleName(QStringLiteral("Tone on"));
-    ledOnImage->hide();
+    ui_.ledOffImage = place(new QLabel(p), "ImageLedOFF", 272, 12, 17, 17);
+    ui_.ledOffImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui_.ledOffImage->setPixmap(ledPicture(false));
+    ui_.ledOffImage->setAccessibleName(QStringLiteral("Tone off"));
+    ui_.ledOnImage = place(new QLabel(p), "ImageLEDON", 272, 12, 17, 17);
+    ui_.ledOnImage->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ui_.ledOnImage->setPixmap(ledPicture(true));
+    ui_.ledOnImage->setAccessibleName(QStringLiteral("Tone on"));
+    ui_.ledOnImage->hide();
 
-    playSequenceButton = makeButton(p, "BitBtnStartSequence", QStringLiteral("Sequence"), {304, 8, 105, 25});
-    playSequenceButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
-    playSequenceButton->setToolTip(QStringLiteral("Right-Click to open sequence choice."));
-    stopSequenceButton = makeButton(p, "BitBtnStopSequence", QStringLiteral("Sequence"), {305, 8, 105, 25});
-    stopSequenceButton->setIcon(abortIcon(style()));
-    stopSequenceButton->setEnabled(false);
-    stopSequenceButton->hide();
+    ui_.playSequenceButton = makeButton(p, "BitBtnStartSequence", QStringLiteral("Sequence"), {304, 8, 105, 25});
+    ui_.playSequenceButton->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+    ui_.playSequenceButton->setToolTip(QStringLiteral("Right-Click to open sequence choice."));
+    ui_.stopSequenceButton = makeButton(p, "BitBtnStopSequence", QStringLiteral("Sequence"), {305, 8, 105, 25});
+    ui_.stopSequenceButton->setIcon(abortIcon(style()));
+    ui_.stopSequenceButton->setEnabled(false);
+    ui_.stopSequenceButton->hide();
 
-    settingsLineList = place(new QPlainTextEdit(p), "MemoFile", 520, -16, 33, 49);
-    settingsLineList->setLineWrapMode(QPlainTextEdit::NoWrap);
-    settingsLineList->setAccessibleName(QStringLiteral("Settings lines"));
-    settingsLineList->hide();
+    ui_.settingsLineList = place(new QPlainTextEdit(p), "MemoFile", 520, -16, 33, 49);
+    ui_.settingsLineList->setLineWrapMode(QPlainTextEdit::NoWrap);
+    ui_.settingsLineList->setAccessibleName(QStringLiteral("Settings lines"));
+    ui_.settingsLineList->hide();
 
-    exitButton = makeButton(p, "btnExit", QStringLiteral("E&xit"), {552, 8, 65, 25});
-    exitButton->setFont(sansSerifFont(11, true));
+    ui_.exitButton = makeButton(p, "btnExit", QStringLiteral("E&xit"), {552, 8, 65, 25});
+    ui_.exitButton->setFont(sansSerifFont(11, true));
 }
 
 void MainWindow::arrangeTabOrder() {
     // Depth first, each container's children in their own tab order, as the designed window tabs.
-    std::vector<QWidget*> order = {freeToneEdit,         freeToneButton,      burstButton,
-                                   toneLengthEdit, spacingEdit, leftLevelSlider,
-                                   rightLevelSlider, leftChannelCheck,         rightChannelCheck};
+    std::vector<QWidget*> order = {ui_.freeToneEdit,         ui_.freeToneButton,      ui_.burstButton,
+                                   ui_.toneLengthEdit, ui_.spacingEdit, ui_.leftLevelSlider,
+                                   ui_.rightLevelSlider, ui_.leftChannelCheck,         ui_.rightChannelCheck};
     for (int k = 1; k <= 16; ++k)
-        order.push_back(keypadButtons[k]);
-    order.push_back(recorderEdit);
+        order.push_back(ui_.keypadButtons[k]);
+    order.push_back(ui_.recorderEdit);
     for (int n = 1; n <= 50; ++n)
-        order.push_back(ctcssPanel->findChild<QWidget*>(ctcssButtonName(n)));
-    order.push_back(closePresetsButton);
+        order.push_back(ui_.ctcssPanel->findChild<QWidget*>(ctcssButtonName(n)));
+    order.push_back(ui_.closePresetsButton);
     for (int n = 1; n <= 10; ++n) {
-        order.push_back(presetPanel->findChild<QWidget*>(presetCheckName(n)));
-        order.push_back(presetPanel->findChild<QWidget*>(presetEditName(n)));
+        order.push_back(ui_.presetPanel->findChild<QWidget*>(presetCheckName(n)));
+        order.push_back(ui_.presetPanel->findChild<QWidget*>(presetEditName(n)));
     }
-    for (QWidget* w : {static_cast<QWidget*>(correctionEdit), static_cast<QWidget*>(startButton),
-                       static_cast<QWidget*>(playSequenceButton), static_cast<QWidget*>(exitButton),
-                       static_cast<QWidget*>(settingsLineList), static_cast<QWidget*>(stopSequenceButton)})
+    for (QWidget* w : {static_cast<QWidget*>(ui_.correctionEdit), static_cast<QWidget*>(ui_.startButton),
+                       static_cast<QWidget*>(ui_.playSequenceButton), static_cast<QWidget*>(ui_.exitButton),
+                       static_cast<QWidget*>(ui_.settingsLineList), static_cast<QWidget*>(ui_.stopSequenceButton)})
         order.push_back(w);
     for (std::size_t i = 1; i < order.size(); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);

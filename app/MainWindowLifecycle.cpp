@@ -110,27 +110,27 @@ void MainWindow::setWindowHeight(int height) { resize(width(), height - (frameGe
 
 void MainWindow::setWindowWidth(int width) { resize(width - (frameGeometry().width() - this->width()), height()); }
 
-void MainWindow::setFreeToneText(const QString& text) { freeToneEdit->setText(text); }
+void MainWindow::setFreeToneText(const QString& text) { ui_.freeToneEdit->setText(text); }
 
-void MainWindow::setToneLength(int ms) { toneLengthEdit->setValue(ms); }
+void MainWindow::setToneLength(int ms) { ui_.toneLengthEdit->setValue(ms); }
 
-void MainWindow::setSpacing(int ms) { spacingEdit->setValue(ms); }
+void MainWindow::setSpacing(int ms) { ui_.spacingEdit->setValue(ms); }
 
-void MainWindow::untickLeft() { leftChannelCheck->setChecked(false); }
+void MainWindow::untickLeft() { ui_.leftChannelCheck->setChecked(false); }
 
-void MainWindow::untickRight() { rightChannelCheck->setChecked(false); }
+void MainWindow::untickRight() { ui_.rightChannelCheck->setChecked(false); }
 
-void MainWindow::setLeftLevel(int position) { leftLevelSlider->setValue(position); }
+void MainWindow::setLeftLevel(int position) { ui_.leftLevelSlider->setValue(position); }
 
-void MainWindow::setRightLevel(int position) { rightLevelSlider->setValue(position); }
+void MainWindow::setRightLevel(int position) { ui_.rightLevelSlider->setValue(position); }
 
-void MainWindow::setCorrection(int perMille) { correctionEdit->setValue(perMille); }
+void MainWindow::setCorrection(int perMille) { ui_.correctionEdit->setValue(perMille); }
 
 void MainWindow::setSelectedPresetNone() { session_.setSelectedPreset(0); }
 
 void MainWindow::tickPreset(int n) {
     session_.setSelectedPreset(n);
-    presetChecks[n]->setChecked(true);
+    ui_.presetChecks[n]->setChecked(true);
 }
 
-void MainWindow::setPresetText(int n, const QString& text) { presetEdits[n]->setText(text); }
+void MainWindow::setPresetText(int n, const QString& text) { ui_.presetEdits[n]->setText(text); }

@@ -23,13 +23,13 @@ QString MainWindow::presetEditName(int n) {
 
 void MainWindow::fillCtcssButtons() {
     for (int n = 1; n <= kCtcssCount; ++n)
-        ctcssButtons[n] = ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
+        ui_.ctcssButtons[n] = ui_.ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
 }
 
 void MainWindow::layoutCtcssGrid() {
     // Five rows of ten in ascending frequency; each step uses the size the button has by then.
     for (int n = 1; n <= kCtcssCount; ++n) {
-        QPushButton* button = ctcssButtons[n];
+        QPushButton* button = ui_.ctcssButtons[n];
         button->setText(QString::fromLatin1(kCtcssCaptions[n]));
         button->resize(33, 29);
         button->move((n - 1) % 10 * button->width() + 8, button->y());
@@ -39,8 +39,8 @@ void MainWindow::layoutCtcssGrid() {
 
 void MainWindow::fillPresetTables() {
     for (int n = 1; n <= 10; ++n) {
-        presetChecks[n] = presetPanel->findChild<QCheckBox*>(presetCheckName(n));
-        presetEdits[n] = presetPanel->findChild<QLineEdit*>(presetEditName(n));
+        ui_.presetChecks[n] = ui_.presetPanel->findChild<QCheckBox*>(presetCheckName(n));
+        ui_.presetEdits[n] = ui_.presetPanel->findChild<QLineEdit*>(presetEditName(n));
     }
 }
 
@@ -49,12 +49,12 @@ void MainWindow::createDbScale() {
     // the gap between the two bars shows them.
     for (int i = 0; i <= 25; ++i) {
         if (i % 5 != 0) continue;
-        auto* label = new QLabel(levelGroup);
+        auto* label = new QLabel(ui_.levelGroup);
         label->setText(QString::number(-i));
         label->move(0, label->y());
-        const int top = (leftLevelSlider->height() - 27) * i / 26 + leftLevelSlider->y() + 8;
+        const int top = (ui_.leftLevelSlider->height() - 27) * i / 26 + ui_.leftLevelSlider->y() + 8;
         label->move(label->x(), top);
-        label->resize(levelGroup->width(), 17);
+        label->resize(ui_.levelGroup->width(), 17);
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setAutoFillBackground(false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);

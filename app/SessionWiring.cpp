@@ -22,51 +22,51 @@ void MainWindow::connectHandlers() {
     auto onClick = [this](QPushButton* button, auto handler) {
         connect(button, &QPushButton::clicked, this, [this, handler] { (this->*handler)(); });
     };
-    onClick(freeToneButton, &MainWindow::playFreeTone);
-    onClick(burstButton, &MainWindow::playBurst);
-    onClick(startButton, &MainWindow::toggle);
-    onClick(exitButton, &MainWindow::exitClicked);
-    onClick(closePresetsButton, &MainWindow::hidePresets);
-    onClick(playSequenceButton, &MainWindow::playSequence);
-    onClick(stopSequenceButton, &MainWindow::stopSequence);
+    onClick(ui_.freeToneButton, &MainWindow::playFreeTone);
+    onClick(ui_.burstButton, &MainWindow::playBurst);
+    onClick(ui_.startButton, &MainWindow::toggle);
+    onClick(ui_.exitButton, &MainWindow::exitClicked);
+    onClick(ui_.closePresetsButton, &MainWindow::hidePresets);
+    onClick(ui_.playSequenceButton, &MainWindow::playSequence);
+    onClick(ui_.stopSequenceButton, &MainWindow::stopSequence);
     // A keypad button leaves the typing in the recorder, where the key is recorded.
     for (int k = 1; k <= 16; ++k)
-        connect(keypadButtons[k], &QPushButton::clicked, this, [this, k] {
-            recorderEdit->setFocus();
+        connect(ui_.keypadButtons[k], &QPushButton::clicked, this, [this, k] {
+            ui_.recorderEdit->setFocus();
             playDtmfKey(k);
         });
     for (int n = 1; n <= 50; ++n) {
-        auto* button = ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
+        auto* button = ui_.ctcssPanel->findChild<QPushButton*>(ctcssButtonName(n));
         connect(button, &QPushButton::clicked, this, [this, n] { playCtcss(n); });
     }
     for (int n = 1; n <= 10; ++n) {
-        auto* check = presetPanel->findChild<QCheckBox*>(presetCheckName(n));
+        auto* check = ui_.presetPanel->findChild<QCheckBox*>(presetCheckName(n));
         connect(check, &QCheckBox::toggled, this, [this, n] { presetTicked(n); });
-        auto* edit = presetPanel->findChild<QLineEdit*>(presetEditName(n));
+        auto* edit = ui_.presetPanel->findChild<QLineEdit*>(presetEditName(n));
         connect(edit, &QLineEdit::textChanged, this, [this, n] { presetEdited(n); });
     }
 
     // Changes made from code raise the handlers as the user's do.
-    connect(freeToneEdit, &QLineEdit::textChanged, this, [this] { freeToneTextChanged(); });
-    connect(leftLevelSlider, &QSlider::valueChanged, this, [this] { leftLevelChanged(); });
-    connect(rightLevelSlider, &QSlider::valueChanged, this, [this] { rightLevelChanged(); });
-    connect(leftChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
-    connect(rightChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
-    connect(correctionEdit, &QLineEdit::textChanged, this, [this] { correctionChanged(); });
-    connect(toneLengthEdit, &QLineEdit::textChanged, this, [this] { toneLengthChanged(); });
-    connect(spacingEdit, &QLineEdit::textChanged, this, [this] { spacingChanged(); });
+    connect(ui_.freeToneEdit, &QLineEdit::textChanged, this, [this] { freeToneTextChanged(); });
+    connect(ui_.leftLevelSlider, &QSlider::valueChanged, this, [this] { leftLevelChanged(); });
+    connect(ui_.rightLevelSlider, &QSlider::valueChanged, this, [this] { rightLevelChanged(); });
+    connect(ui_.leftChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
+    connect(ui_.rightChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
+    connect(ui_.correctionEdit, &QLineEdit::textChanged, this, [this] { correctionChanged(); });
+    connect(ui_.toneLengthEdit, &QLineEdit::textChanged, this, [this] { toneLengthChanged(); });
+    connect(ui_.spacingEdit, &QLineEdit::textChanged, this, [this] { spacingChanged(); });
 
     // What the session changed, shown.
     connect(&session_, &ToneSession::freeToneTextChanged, this, [this](const QString& text) {
-        if (freeToneEdit->text() != text) freeToneEdit->setText(text);
+        if (ui_.freeToneEdit->text() != text) ui_.freeToneEdit->setText(text);
     });
     connect(&session_, &ToneSession::levelsChanged, this, &MainWindow::showLevels);
     connect(&session_, &ToneSession::recordedKeysChanged, this, &MainWindow::showRecordedKeys);
     connect(&session_, &ToneSession::presetTextChanged, this, [this](int n, const QString& text) {
-        if (presetEdits[n]->text() != text) presetEdits[n]->setText(text);
+        if (ui_.presetEdits[n]->text() != text) ui_.presetEdits[n]->setText(text);
     });
     connect(&session_, &ToneSession::presetSelected, this, &MainWindow::uncheckOtherPresets);
-    connect(&session_, &ToneSession::playbackStarting, this, [this] { freeToneEdit->setEnabled(false); });
+    connect(&session_, &ToneSession::playbackStarting, this, [this] { ui_.freeToneEdit->setEnabled(false); });
     connect(&session_, &ToneSession::playingChanged, this, &MainWindow::showPlaying);
     connect(&session_, &ToneSession::sequenceRunningChanged, this, &MainWindow::showSequenceRunning);
 
@@ -75,33 +75,33 @@ void MainWindow::connectHandlers() {
         connect(app, &QGuiApplication::commitDataRequest, this,
                 [this](QSessionManager&) { sessionEnding(); });
 
-    connect(exitAction, &QAction::triggered, this, [this] { exitChosen(); });
-    connect(replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
-    connect(clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
-    connect(showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
-    connect(englishHelpAction, &QAction::triggered, this, [this] { openEnglishHelp(); });
-    connect(frenchHelpAction, &QAction::triggered, this, [this] { openFrenchHelp(); });
+    connect(ui_.exitAction, &QAction::triggered, this, [this] { exitChosen(); });
+    connect(ui_.replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
+    connect(ui_.clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
+    connect(ui_.showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
+    connect(ui_.englishHelpAction, &QAction::triggered, this, [this] { openEnglishHelp(); });
+    connect(ui_.frenchHelpAction, &QAction::triggered, this, [this] { openFrenchHelp(); });
 
     // The recorder: keys typed into it, what the user pastes or deletes, and how much the user may put
     // into it.
-    recorderEdit->installEventFilter(this);
-    connect(recorderEdit, &QLineEdit::textEdited, this, &MainWindow::limitRecorderInput);
+    ui_.recorderEdit->installEventFilter(this);
+    connect(ui_.recorderEdit, &QLineEdit::textEdited, this, &MainWindow::limitRecorderInput);
     // The text is read from the edit: a change made inside textEdited (the limit above) has already
     // replaced the one this signal carries.
-    connect(recorderEdit, &QLineEdit::textChanged, this, [this] {
-        recorderTextBeforeEdit_ = recorderEdit->text();
-        session_.setRecordedKeys(recorderEdit->text());
+    connect(ui_.recorderEdit, &QLineEdit::textChanged, this, [this] {
+        recorderTextBeforeEdit_ = ui_.recorderEdit->text();
+        session_.setRecordedKeys(ui_.recorderEdit->text());
     });
-    recorderTextBeforeEdit_ = recorderEdit->text();
+    recorderTextBeforeEdit_ = ui_.recorderEdit->text();
 
     // Mouse buttons on the two sequence buttons.
-    playSequenceButton->installEventFilter(this);
-    stopSequenceButton->installEventFilter(this);
+    ui_.playSequenceButton->installEventFilter(this);
+    ui_.stopSequenceButton->installEventFilter(this);
 
     // Every edit box lets the window's shortcuts through.
-    for (QLineEdit* edit : clientContent->findChildren<QLineEdit*>())
+    for (QLineEdit* edit : ui_.clientContent->findChildren<QLineEdit*>())
         edit->installEventFilter(this);
-    settingsLineList->installEventFilter(this);
+    ui_.settingsLineList->installEventFilter(this);
 }
 
 // ---- What the user wants, passed on ---------------------------------------------------------------
@@ -116,21 +116,21 @@ void MainWindow::playDtmfKey(int keyIndex) { session_.playDtmfKey(keyIndex); }
 
 void MainWindow::playCtcss(int n) { session_.playCtcss(n); }
 
-void MainWindow::freeToneTextChanged() { session_.setFreeToneText(freeToneEdit->text()); }
+void MainWindow::freeToneTextChanged() { session_.setFreeToneText(ui_.freeToneEdit->text()); }
 
-void MainWindow::leftLevelChanged() { session_.setLeftLevel(leftLevelSlider->value()); }
+void MainWindow::leftLevelChanged() { session_.setLeftLevel(ui_.leftLevelSlider->value()); }
 
-void MainWindow::rightLevelChanged() { session_.setRightLevel(rightLevelSlider->value()); }
+void MainWindow::rightLevelChanged() { session_.setRightLevel(ui_.rightLevelSlider->value()); }
 
 void MainWindow::channelSwitched() {
-    session_.setChannels(leftChannelCheck->isChecked(), rightChannelCheck->isChecked());
+    session_.setChannels(ui_.leftChannelCheck->isChecked(), ui_.rightChannelCheck->isChecked());
 }
 
-void MainWindow::correctionChanged() { session_.setCorrection(correctionEdit->value()); }
+void MainWindow::correctionChanged() { session_.setCorrection(ui_.correctionEdit->value()); }
 
-void MainWindow::toneLengthChanged() { session_.setToneLength(toneLengthEdit->value()); }
+void MainWindow::toneLengthChanged() { session_.setToneLength(ui_.toneLengthEdit->value()); }
 
-void MainWindow::spacingChanged() { session_.setSpacing(spacingEdit->value()); }
+void MainWindow::spacingChanged() { session_.setSpacing(ui_.spacingEdit->value()); }
 
 void MainWindow::recorderKeyTyped(QChar& key) {
     const QChar typed = key;
@@ -157,14 +157,14 @@ void MainWindow::playSequencePressed(Qt::MouseButton button, Qt::KeyboardModifie
 }
 
 void MainWindow::presetTicked(int n) {
-    if (presetChecks[n]->isChecked())
+    if (ui_.presetChecks[n]->isChecked())
         session_.selectPreset(n);
     else
         session_.deselectPreset(n);
 }
 
 void MainWindow::presetEdited(int n) {
-    QLineEdit* edit = presetEdits[n];
+    QLineEdit* edit = ui_.presetEdits[n];
     session_.setPresetText(n, edit->text()); // a filtered text comes back into the edit
     if (edit->text().isEmpty()) return;
     edit->deselect();
@@ -178,54 +178,54 @@ void MainWindow::showSession() {
     auto setText = [](QLineEdit* edit, const QString& text) {
         if (edit->text() != text) edit->setText(text);
     };
-    setText(freeToneEdit, session_.freeToneText());
-    setText(toneLengthEdit, QString::number(session_.toneLength()));
-    setText(spacingEdit, QString::number(session_.spacing()));
-    setText(correctionEdit, QString::number(session_.correction()));
-    if (leftChannelCheck->isChecked() != session_.leftOn()) leftChannelCheck->setChecked(session_.leftOn());
-    if (rightChannelCheck->isChecked() != session_.rightOn()) rightChannelCheck->setChecked(session_.rightOn());
-    for (int n = 1; n <= ToneSession::kPresetCount; ++n) setText(presetEdits[n], session_.presetText(n));
-    setText(recorderEdit, session_.recordedKeys());
+    setText(ui_.freeToneEdit, session_.freeToneText());
+    setText(ui_.toneLengthEdit, QString::number(session_.toneLength()));
+    setText(ui_.spacingEdit, QString::number(session_.spacing()));
+    setText(ui_.correctionEdit, QString::number(session_.correction()));
+    if (ui_.leftChannelCheck->isChecked() != session_.leftOn()) ui_.leftChannelCheck->setChecked(session_.leftOn());
+    if (ui_.rightChannelCheck->isChecked() != session_.rightOn()) ui_.rightChannelCheck->setChecked(session_.rightOn());
+    for (int n = 1; n <= ToneSession::kPresetCount; ++n) setText(ui_.presetEdits[n], session_.presetText(n));
+    setText(ui_.recorderEdit, session_.recordedKeys());
     showLevels();
-    session_.setPresetsShown(!presetPanel->isHidden());
+    session_.setPresetsShown(!ui_.presetPanel->isHidden());
 }
 
 void MainWindow::showLevels() {
-    if (leftLevelSlider->value() != session_.leftLevel()) leftLevelSlider->setValue(session_.leftLevel());
-    if (rightLevelSlider->value() != session_.rightLevel()) rightLevelSlider->setValue(session_.rightLevel());
+    if (ui_.leftLevelSlider->value() != session_.leftLevel()) ui_.leftLevelSlider->setValue(session_.leftLevel());
+    if (ui_.rightLevelSlider->value() != session_.rightLevel()) ui_.rightLevelSlider->setValue(session_.rightLevel());
     auto levelText = [](bool on, int level) {
         return on ? QStringLiteral("-") + QString::number(level) : QStringLiteral("Off");
     };
-    leftLevelLabel->setText(levelText(session_.leftOn(), session_.leftLevel()));
-    rightLevelLabel->setText(levelText(session_.rightOn(), session_.rightLevel()));
+    ui_.leftLevelLabel->setText(levelText(session_.leftOn(), session_.leftLevel()));
+    ui_.rightLevelLabel->setText(levelText(session_.rightOn(), session_.rightLevel()));
 }
 
 // The keys played go into the recorder with the caret after them; the focus stays where it is. The
 // keypad buttons and the sequence player's start send it to the recorder themselves, so a key restarted
 // at a new level or the next key of a sequence does not take it back from where the user moved it.
 void MainWindow::showRecordedKeys(const QString& keys) {
-    if (recorderEdit->text() == keys) return; // the user's own edit
-    recorderEdit->setText(keys);
-    recorderEdit->deselect();
-    recorderEdit->setCursorPosition(static_cast<int>(keys.size()));
+    if (ui_.recorderEdit->text() == keys) return; // the user's own edit
+    ui_.recorderEdit->setText(keys);
+    ui_.recorderEdit->deselect();
+    ui_.recorderEdit->setCursorPosition(static_cast<int>(keys.size()));
 }
 
 // Stop caption and LED on while the device plays; when it closed, Start, LED off and the controls
 // enabled again.
 void MainWindow::showPlaying(bool playing) {
     if (playing) {
-        startButton->setText(QStringLiteral("&STOP"));
-        ledOnImage->show();
-        ledOffImage->hide();
+        ui_.startButton->setText(QStringLiteral("&STOP"));
+        ui_.ledOnImage->show();
+        ui_.ledOffImage->hide();
         return;
     }
-    startButton->setText(QStringLiteral("&Start"));
-    freeToneEdit->setEnabled(true);
-    ledOffImage->show();
-    ledOnImage->hide();
-    for (QWidget* w : {static_cast<QWidget*>(leftLevelSlider), static_cast<QWidget*>(rightLevelSlider),
-                       static_cast<QWidget*>(leftLevelLabel), static_cast<QWidget*>(rightLevelLabel),
-                       static_cast<QWidget*>(leftChannelCheck), static_cast<QWidget*>(rightChannelCheck)})
+    ui_.startButton->setText(QStringLiteral("&Start"));
+    ui_.freeToneEdit->setEnabled(true);
+    ui_.ledOffImage->show();
+    ui_.ledOnImage->hide();
+    for (QWidget* w : {static_cast<QWidget*>(ui_.leftLevelSlider), static_cast<QWidget*>(ui_.rightLevelSlider),
+                       static_cast<QWidget*>(ui_.leftLevelLabel), static_cast<QWidget*>(ui_.rightLevelLabel),
+                       static_cast<QWidget*>(ui_.leftChannelCheck), static_cast<QWidget*>(ui_.rightChannelCheck)})
         w->setEnabled(true);
 }
 
@@ -235,35 +235,35 @@ void MainWindow::showPlaying(bool playing) {
 void MainWindow::showSequenceRunning(bool running) {
     // The order of hiding and showing decides where the focus goes when the hidden button had it.
     if (running) {
-        recorderEdit->setFocus();
-        playSequenceButton->hide();
-        playSequenceButton->setEnabled(false);
-        stopSequenceButton->show();
-        stopSequenceButton->setEnabled(true);
+        ui_.recorderEdit->setFocus();
+        ui_.playSequenceButton->hide();
+        ui_.playSequenceButton->setEnabled(false);
+        ui_.stopSequenceButton->show();
+        ui_.stopSequenceButton->setEnabled(true);
     } else {
-        stopSequenceButton->hide();
-        stopSequenceButton->setEnabled(false);
-        playSequenceButton->show();
-        playSequenceButton->setEnabled(true);
+        ui_.stopSequenceButton->hide();
+        ui_.stopSequenceButton->setEnabled(false);
+        ui_.playSequenceButton->show();
+        ui_.playSequenceButton->setEnabled(true);
     }
-    toneLengthEdit->setEnabled(!running);
-    spacingEdit->setEnabled(!running);
-    startButton->setEnabled(!running);
+    ui_.toneLengthEdit->setEnabled(!running);
+    ui_.spacingEdit->setEnabled(!running);
+    ui_.startButton->setEnabled(!running);
 }
 
 void MainWindow::uncheckOtherPresets(int n) {
     for (int i = 1; i <= ToneSession::kPresetCount; ++i)
-        if (i != n && presetChecks[i]->isChecked()) presetChecks[i]->setChecked(false);
-    if (n > 0) presetEdits[n]->setFocus();
+        if (i != n && ui_.presetChecks[i]->isChecked()) ui_.presetChecks[i]->setChecked(false);
+    if (n > 0) ui_.presetEdits[n]->setFocus();
 }
 
 void MainWindow::showPresetPanel(bool shown) {
     if (shown) {
-        presetPanel->show();
-        ctcssPanel->hide();
+        ui_.presetPanel->show();
+        ui_.ctcssPanel->hide();
     } else {
-        ctcssPanel->show();
-        presetPanel->hide();
+        ui_.ctcssPanel->show();
+        ui_.presetPanel->hide();
     }
     session_.setPresetsShown(shown);
 }

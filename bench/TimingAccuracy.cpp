@@ -6,6 +6,7 @@
 #include "../tests/gui/WindowFixture.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
 #include "timer/PrecisionTimer.h"
@@ -85,14 +86,14 @@ int main(int argc, char** argv) {
         ToneSession session(SessionServices{device, defaultTimerService(), messages});
         MainWindow form(WindowServices{session, messages});
         form.settingsDir = dir.path();
-        form.toneLengthEdit->setValue(run.length);
-        form.spacingEdit->setValue(run.spacing);
+        controlsOf(form).toneLengthEdit->setValue(run.length);
+        controlsOf(form).spacingEdit->setValue(run.spacing);
         MonitorCapture capture(dir.filePath("capture.wav"));
         if (!capture.start()) {
             std::fprintf(stderr, "capture did not start\n");
             return 1;
         }
-        form.recorderEdit->setText(QString(keys, QChar('5')));
+        controlsOf(form).recorderEdit->setText(QString(keys, QChar('5')));
         form.playSequence();
         waitUntil([&] {
             return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();

@@ -5,6 +5,7 @@
 #include "../tests/support/ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
 #include "timer/TimerService.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
-    form.toneLengthEdit->setValue(0);
+    controlsOf(form).toneLengthEdit->setValue(0);
     std::vector<double> startToWrite, startToAudio, stopToClose;
     for (int i = 0; i < 50; ++i) {
         const Clock::time_point pressed = Clock::now();

@@ -1,6 +1,7 @@
 // Whatever the user pastes or types where the window takes text: the free-tone frequency, the three
 // spin edits, the recorder and the presets. Nothing breaks, and each box gives its own defined result.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 
 #include <QApplication>
@@ -158,25 +159,25 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         QCOMPARE(box->value(), value);
         // Used as it reads until the focus leaves: a length arms its timer, a correction scales
         // every chunk.
-        if (box == form().correctionEdit)
+        if (box == controlsOf(form()).correctionEdit)
             QCOMPARE(form().session().output().generator.correctionFactor,
                      1.0L + static_cast<long double>(value) / 1000.0L);
         playAndStop();
-        if (box == form().toneLengthEdit) {
+        if (box == controlsOf(form()).toneLengthEdit) {
             form().playBurst();
             QCOMPARE(pendingDelay(*t_->fakes, form().session().toneLengthTimer()), value > 0 ? value : -1);
             form().toggle();
             settle();
         }
-        form().startButton->setFocus();
+        controlsOf(form()).startButton->setFocus();
         QTRY_VERIFY(!box->hasFocus());
         QCOMPARE(box->text(), text);
-        if (box == form().correctionEdit)
+        if (box == controlsOf(form()).correctionEdit)
             QCOMPARE(form().session().output().generator.correctionFactor,
                      1.0L + static_cast<long double>(box->value()) / 1000.0L);
-    } else if (edit == form().recorderEdit) {
+    } else if (edit == controlsOf(form()).recorderEdit) {
         QCOMPARE(edit->text(), input.left(MainWindow::kRecorderMaxLength)); // what the user may put there
-        form().toneLengthEdit->setText(QStringLiteral("100"));
+        controlsOf(form()).toneLengthEdit->setText(QStringLiteral("100"));
         form().hidePresets(); // the recorder, not a preset, plays
         Autopilot pilot(form(), fakes(), 5000);
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);

@@ -2,6 +2,7 @@
 // current at start-up) with the desktop's handler, and a tone plays on undisturbed. The frequencies
 // the documents offer for the free-tone box can really be entered the way they say.
 #include "WindowFixture.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,8 +57,8 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     form.playBurst();
     QCoreApplication::processEvents();
     QVERIFY(form.session().output().playing);
-    form.englishHelpAction->trigger();
-    form.frenchHelpAction->trigger();
+    controlsOf(form).englishHelpAction->trigger();
+    controlsOf(form).frenchHelpAction->trigger();
     QDesktopServices::unsetUrlHandler("file");
     const QList<QUrl> expected = {QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_help.htm")),
                                   QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_aide.htm"))};
@@ -89,7 +90,7 @@ void HelpMenuTest::frequencyExamplesCanBeEnteredAsTheDocumentsSay() {
     form.show();
     form.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    QLineEdit* box = form.freeToneEdit;
+    QLineEdit* box = controlsOf(form).freeToneEdit;
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
 

@@ -1,6 +1,7 @@
 // Output level, channel switches and correction through the window: the coupled bars, the labels,
 // the one-second check and the restart it makes, and the correction factor.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 
 #include <QCheckBox>
@@ -51,12 +52,12 @@ void LevelsTest::barsMoveTogether() {
     QFETCH(int, position);
     QFETCH(QString, label);
     QFETCH(double, amplitude);
-    (right ? form().rightLevelSlider : form().leftLevelSlider)->setValue(position);
+    (right ? controlsOf(form()).rightLevelSlider : controlsOf(form()).leftLevelSlider)->setValue(position);
     const SignalGenerator& g = form().session().output().generator;
-    for (QSlider* bar : {form().leftLevelSlider, form().rightLevelSlider})
+    for (QSlider* bar : {controlsOf(form()).leftLevelSlider, controlsOf(form()).rightLevelSlider})
         QCOMPARE(bar->value(), std::min(position, 26));
-    QCOMPARE(form().leftLevelLabel->text(), label);
-    QCOMPARE(form().rightLevelLabel->text(), label);
+    QCOMPARE(controlsOf(form()).leftLevelLabel->text(), label);
+    QCOMPARE(controlsOf(form()).rightLevelLabel->text(), label);
     QVERIFY2(std::abs(g.leftAmplitude - amplitude) < 1e-6, qPrintable(QString::number(g.leftAmplitude)));
     QCOMPARE(g.rightAmplitude, g.leftAmplitude);
     if (position == 0) QVERIFY(g.leftAmplitude == 1.0);
@@ -64,27 +65,27 @@ void LevelsTest::barsMoveTogether() {
 }
 
 void LevelsTest::channelOffShowsOff() {
-    form().leftChannelCheck->setChecked(false);
+    controlsOf(form()).leftChannelCheck->setChecked(false);
     const SignalGenerator& g = form().session().output().generator;
-    QCOMPARE(form().leftLevelLabel->text(), QStringLiteral("Off"));
-    QCOMPARE(form().rightLevelLabel->text(), QStringLiteral("-6"));
+    QCOMPARE(controlsOf(form()).leftLevelLabel->text(), QStringLiteral("Off"));
+    QCOMPARE(controlsOf(form()).rightLevelLabel->text(), QStringLiteral("-6"));
     QCOMPARE(g.leftAmplitude, 0.0);
     QVERIFY(std::abs(g.rightAmplitude - 0.501187) < 1e-6);
-    form().leftChannelCheck->setChecked(true);
-    QCOMPARE(form().leftLevelLabel->text(), QStringLiteral("-6"));
+    controlsOf(form()).leftChannelCheck->setChecked(true);
+    QCOMPARE(controlsOf(form()).leftLevelLabel->text(), QStringLiteral("-6"));
     QCOMPARE(g.leftAmplitude, g.rightAmplitude);
 }
 
 void LevelsTest::secondChangeDoesNotRestartTheCheck() {
     QVERIFY(!form().session().levelApplyTimer()->isActive());
-    form().leftLevelSlider->setValue(9);
+    controlsOf(form()).leftLevelSlider->setValue(9);
     QVERIFY(form().session().levelApplyTimer()->isActive());
     QCOMPARE(form().session().levelApplyTimer()->interval(), 1000);
     // The countdown runs while events are not served. The timer may run up to 5 % off its interval,
     // so the pause is long enough to tell a running countdown from one started afresh.
     QTest::qSleep(150);
-    form().rightChannelCheck->setChecked(false);
-    form().rightLevelSlider->setValue(12);
+    controlsOf(form()).rightChannelCheck->setChecked(false);
+    controlsOf(form()).rightLevelSlider->setValue(12);
     QVERIFY(form().session().levelApplyTimer()->isActive());
     // Started afresh it would have at least 950 ms left again.
     QVERIFY2(form().session().levelApplyTimer()->remainingTime() <= 925,
@@ -109,24 +110,24 @@ void LevelsTest::checkRestartsOnlyForRealChanges() {
     QFETCH(int, changes);
     QFETCH(int, restarts);
     fakes().device.recordSamples = true;
-    form().toneLengthEdit->setValue(0);
+    controlsOf(form()).toneLengthEdit->setValue(0);
     form().playBurst();
     settle();
     switch (changes) {
     case kBarTwice:
-        form().leftLevelSlider->setValue(3);
-        form().rightLevelSlider->setValue(0);
+        controlsOf(form()).leftLevelSlider->setValue(3);
+        controlsOf(form()).rightLevelSlider->setValue(0);
         break;
     case kBarAndBack:
-        form().leftLevelSlider->setValue(20);
-        form().leftLevelSlider->setValue(6);
+        controlsOf(form()).leftLevelSlider->setValue(20);
+        controlsOf(form()).leftLevelSlider->setValue(6);
         break;
     case kBoxOffAndOn:
-        form().rightChannelCheck->setChecked(false);
-        form().rightChannelCheck->setChecked(true);
+        controlsOf(form()).rightChannelCheck->setChecked(false);
+        controlsOf(form()).rightChannelCheck->setChecked(true);
         break;
     case kLeftOff:
-        form().leftChannelCheck->setChecked(false);
+        controlsOf(form()).leftChannelCheck->setChecked(false);
         break;
     case kNoChange:
         break;
@@ -158,8 +159,8 @@ void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
     fakes().device.recordSamples = true;
     form().playCtcss(1); // with the tone length of 500 ms
     settle();
-    form().leftChannelCheck->setChecked(false);
-    form().rightChannelCheck->setChecked(false);
+    controlsOf(form()).leftChannelCheck->setChecked(false);
+    controlsOf(form()).rightChannelCheck->setChecked(false);
     form().session().applyLevels();
     settle();
     QCOMPARE(fakes().device.opens, 2);
@@ -173,7 +174,7 @@ void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
     QVERIFY(form().session().output().playing);
     QCOMPARE(fakes().device.calls.size(), calls);
 
-    form().rightChannelCheck->setChecked(true);
+    controlsOf(form()).rightChannelCheck->setChecked(true);
     form().toggle();
     settle();
     QVERIFY(!form().session().output().playing);
@@ -182,11 +183,11 @@ void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
 void LevelsTest::restartedKeyIsRecordedAgain() {
     form().playDtmfKey(9);
     settle();
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("7"));
-    form().leftLevelSlider->setValue(0);
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("7"));
+    controlsOf(form()).leftLevelSlider->setValue(0);
     form().session().applyLevels();
     settle();
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("77"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("77"));
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(form().session().output().generator.leftTableAmplitude, 1.0);
 }
@@ -195,7 +196,7 @@ void LevelsTest::correctionFollowsTheBox() {
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
-    SpinEdit* box = form().correctionEdit;
+    SpinEdit* box = controlsOf(form()).correctionEdit;
     const long double& factor = form().session().output().generator.correctionFactor;
     QCOMPARE(factor, 1.0L);
     box->setFocus();
@@ -209,8 +210,8 @@ void LevelsTest::correctionFollowsTheBox() {
     QTest::keyClicks(box, QStringLiteral("500"));
     QCOMPARE(factor, 1.5L); // used as it reads while the box has the focus
 
-    form().freeToneEdit->setFocus();
-    QTRY_VERIFY(form().freeToneEdit->hasFocus());
+    controlsOf(form()).freeToneEdit->setFocus();
+    QTRY_VERIFY(controlsOf(form()).freeToneEdit->hasFocus());
     QCOMPARE(box->text(), QStringLiteral("50"));
     QVERIFY(std::abs(factor - 1.05L) < 1e-18L);
 }

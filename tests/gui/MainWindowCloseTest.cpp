@@ -2,6 +2,7 @@
 // closing stops the tone before writing them, the end of the desktop session writes them too, and
 // nothing runs after the window is gone.
 #include "SettingsFiles.h"
+#include "tests/support/WindowControls.h"
 #include "timer/PrecisionTimer.h"
 
 #include <QAction>
@@ -70,7 +71,7 @@ void MainWindowCloseTest::activatingAgainReadsNothing() {
     FakeServices fakes;
     auto form = openWatched(fakes, dir.path());
     QVERIFY(form);
-    QCOMPARE(form->freeToneEdit->text(), QStringLiteral("1234"));
+    QCOMPARE(controlsOf(form).freeToneEdit->text(), QStringLiteral("1234"));
     form->showPresets();
     QVERIFY(QFile::setPermissions(dir.filePath("Pelmora.ini"), QFile::ReadOwner | QFile::WriteOwner));
     QVERIFY(writeBytes(dir.filePath("Pelmora.ini"), "FTONE=5678\r\nEDDTMF1=2\r\nLEFT=0\r\n"));
@@ -125,13 +126,13 @@ void MainWindowCloseTest::closeStopsTheToneThenSaves() {
     FakeServices fakes;
     auto form = openWatched(fakes, dir.path());
     QVERIFY(form);
-    form->freeToneEdit->setText("1500");
-    form->toneLengthEdit->setText("0"); // continuous: the tone plays until the close
+    controlsOf(form).freeToneEdit->setText("1500");
+    controlsOf(form).toneLengthEdit->setText("0"); // continuous: the tone plays until the close
     auto closeWindow = [&] {
         if (way == "btnExit")
-            form->exitButton->click();
+            controlsOf(form).exitButton->click();
         else if (way == "Exit1")
-            form->exitAction->trigger();
+            controlsOf(form).exitAction->trigger();
 
         else
             form->close();
@@ -145,8 +146,8 @@ void MainWindowCloseTest::closeStopsTheToneThenSaves() {
     };
 
     if (playing == "sequence") {
-        form->toneLengthEdit->setText("100");
-        form->recorderEdit->setText("123");
+        controlsOf(form).toneLengthEdit->setText("100");
+        controlsOf(form).recorderEdit->setText("123");
         QTimer::singleShot(0, form.get(), closeWhenPlaying);
         form->playSequence(); // returns once the sequence has ended
         QCOMPARE(fakes.device.opens, 1); // the keys after the first were dropped
@@ -174,7 +175,7 @@ void MainWindowCloseTest::nothingRunsAfterDestroy() {
     QVERIFY(form);
     form->playFreeTone(); // a timed tone: the length timer is armed
     QTRY_VERIFY(isPlaying(fakes));
-    form->leftLevelSlider->setValue(9); // the level check is armed
+    controlsOf(form).leftLevelSlider->setValue(9); // the level check is armed
     QVERIFY(form->session().toneLengthTimer()->enabled() && form->session().levelApplyTimer()->isActive());
     const std::uint32_t lengthEvent = form->session().toneLengthTimer()->eventId();
     QVERIFY(fakes.timers.find(lengthEvent));
@@ -198,8 +199,8 @@ void MainWindowCloseTest::sessionEndSavesAndTheProgramGoesOn() {
     FakeServices fakes;
     auto form = openWatched(fakes, dir.path());
     QVERIFY(form);
-    form->freeToneEdit->setText("1500");
-    form->toneLengthEdit->setText("0");
+    controlsOf(form).freeToneEdit->setText("1500");
+    controlsOf(form).toneLengthEdit->setText("0");
     form->playFreeTone();
     QTRY_VERIFY(isPlaying(fakes));
 
@@ -211,7 +212,7 @@ void MainWindowCloseTest::sessionEndSavesAndTheProgramGoesOn() {
     form->playFreeTone(); // the program goes on
     QTRY_VERIFY(isPlaying(fakes));
     form->toggle();
-    form->freeToneEdit->setText("1600");
+    controlsOf(form).freeToneEdit->setText("1600");
     QVERIFY(form->close());
     QVERIFY2(iniText(dir).contains("\r\nFTONE=1600\r\n"), qPrintable(iniText(dir)));
     QVERIFY(!QFile::exists(dir.filePath("Pelmora.in_")));

@@ -2,6 +2,7 @@
 // test logs its handler calls instead of acting on them (except the panel switching, which is real); where
 // what a key plays or puts into the recorder counts, a window that plays on a fake device stands in.
 #include "WindowFixture.h"
+#include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
 #include "app/MainWindow.h"
 #include "app/SpinEdit.h"
@@ -134,7 +135,7 @@ void MainWindowKeysTest::cleanup() {
 }
 
 void MainWindowKeysTest::initialFocusIsStart() {
-    QCOMPARE(QApplication::focusWidget(), form_->startButton);
+    QCOMPARE(QApplication::focusWidget(), controlsOf(form_).startButton);
 }
 
 void MainWindowKeysTest::enterPressesStartOrTheFocusedButton_data() {
@@ -167,30 +168,30 @@ void MainWindowKeysTest::enterPressesStartOrTheFocusedButton() {
 }
 
 void MainWindowKeysTest::enterFallsToSequenceWhenStartCannotTakeFocus() {
-    form_->freeToneEdit->setFocus();
-    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
-    form_->startButton->setEnabled(false);
-    QTest::keyClick(form_->freeToneEdit, Qt::Key_Return);
-    form_->playSequenceButton->setEnabled(false);
-    QTest::keyClick(form_->freeToneEdit, Qt::Key_Return);
+    controlsOf(form_).freeToneEdit->setFocus();
+    QTRY_VERIFY(controlsOf(form_).freeToneEdit->hasFocus());
+    controlsOf(form_).startButton->setEnabled(false);
+    QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_Return);
+    controlsOf(form_).playSequenceButton->setEnabled(false);
+    QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_Return);
     QCOMPARE(form_->calls, QStringList{"MenuReplaylastDTMFClick"});
 }
 
 void MainWindowKeysTest::escapeClosesPresetsOnlyWhileShown() {
-    form_->freeToneEdit->setFocus();
-    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
-    QTest::keyClick(form_->freeToneEdit, Qt::Key_Escape);
-    QVERIFY(form_->ctcssPanel->isVisible());
+    controlsOf(form_).freeToneEdit->setFocus();
+    QTRY_VERIFY(controlsOf(form_).freeToneEdit->hasFocus());
+    QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_Escape);
+    QVERIFY(controlsOf(form_).ctcssPanel->isVisible());
     QCOMPARE(form_->calls, QStringList{});
 
     form_->showPresets();
-    QVERIFY(form_->presetPanel->isVisible());
-    QVERIFY(!form_->ctcssPanel->isVisible());
-    form_->presetEdits[3]->setFocus();
-    QTRY_VERIFY(form_->presetEdits[3]->hasFocus());
-    QTest::keyClick(form_->presetEdits[3], Qt::Key_Escape);
-    QVERIFY(!form_->presetPanel->isVisible());
-    QVERIFY(form_->ctcssPanel->isVisible());
+    QVERIFY(controlsOf(form_).presetPanel->isVisible());
+    QVERIFY(!controlsOf(form_).ctcssPanel->isVisible());
+    controlsOf(form_).presetEdits[3]->setFocus();
+    QTRY_VERIFY(controlsOf(form_).presetEdits[3]->hasFocus());
+    QTest::keyClick(controlsOf(form_).presetEdits[3], Qt::Key_Escape);
+    QVERIFY(!controlsOf(form_).presetPanel->isVisible());
+    QVERIFY(controlsOf(form_).ctcssPanel->isVisible());
     QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "BitBtnCloseDTMFClick"}));
 }
 
@@ -232,19 +233,19 @@ void MainWindowKeysTest::menuShortcutsWorkInsideEdits() {
 }
 
 void MainWindowKeysTest::altKeysPressTheirButtons() {
-    form_->freeToneEdit->setFocus();
-    QTRY_VERIFY(form_->freeToneEdit->hasFocus());
-    QTest::keyClick(form_->freeToneEdit, Qt::Key_S, Qt::AltModifier);
+    controlsOf(form_).freeToneEdit->setFocus();
+    QTRY_VERIFY(controlsOf(form_).freeToneEdit->hasFocus());
+    QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_S, Qt::AltModifier);
     QTRY_COMPARE(form_->calls, QStringList{"btnStartClick"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
     QTRY_COMPARE(form_->calls, (QStringList{"btnStartClick", "btnExitClick"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
-    QTRY_VERIFY(form_->fileMenu->isVisible());
-    form_->fileMenu->close();
+    QTRY_VERIFY(controlsOf(form_).fileMenu->isVisible());
+    controlsOf(form_).fileMenu->close();
 }
 
 void MainWindowKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
-    QLineEdit* recorder = form_->recorderEdit;
+    QLineEdit* recorder = controlsOf(form_).recorderEdit;
     recorder->setFocus();
     QTRY_VERIFY(recorder->hasFocus());
     QTest::keyClicks(recorder, QStringLiteral("1a#x"));
@@ -261,7 +262,7 @@ void MainWindowKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
 }
 
 void MainWindowKeysTest::recorderTakesPastedTextAsItIs() {
-    QLineEdit* recorder = form_->recorderEdit;
+    QLineEdit* recorder = controlsOf(form_).recorderEdit;
     QApplication::clipboard()->setText(QStringLiteral("12-34 ab"));
     recorder->paste();
     QCOMPARE(recorder->text(), QStringLiteral("12-34 ab"));
@@ -300,7 +301,7 @@ void MainWindowKeysTest::tabLeavesTheRecorder() {
     QFETCH(bool, presetsShown);
     QFETCH(QString, expected);
     if (presetsShown) form_->showPresets();
-    QLineEdit* recorder = form_->recorderEdit;
+    QLineEdit* recorder = controlsOf(form_).recorderEdit;
     recorder->setText(QStringLiteral("12"));
     recorder->setFocus();
     QTRY_VERIFY(recorder->hasFocus());
@@ -333,7 +334,7 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
     const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
     QVERIFY(t);
     MainWindow& form = *t->form;
-    QLineEdit* edit = form.recorderEdit;
+    QLineEdit* edit = controlsOf(form).recorderEdit;
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     switch (after) {
@@ -355,20 +356,20 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
         QTest::keyClick(edit, Qt::Key_5);
         settle();
         QTest::keyClick(edit, Qt::Key_Tab);
-        form.leftLevelSlider->setValue(10);
+        controlsOf(form).leftLevelSlider->setValue(10);
         form.session().applyLevels();
         settle();
         break;
     case 2:
         QTest::keyClick(edit, Qt::Key_Tab);
-        QTest::mouseClick(form.key7Button, Qt::LeftButton);
+        QTest::mouseClick(controlsOf(form).keypadButtons[9], Qt::LeftButton);
         settle();
         break;
     case 3: {
         edit->setText(QStringLiteral("12"));
         QTest::keyClick(edit, Qt::Key_Tab);
         Autopilot pilot(form, *t->fakes);
-        QTest::mouseClick(form.playSequenceButton, Qt::LeftButton);
+        QTest::mouseClick(controlsOf(form).playSequenceButton, Qt::LeftButton);
         QVERIFY(!pilot.gaveUp);
         break;
     }
@@ -422,7 +423,7 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
     const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
     QVERIFY(t);
     MainWindow& form = *t->form;
-    QLineEdit* edit = form.recorderEdit;
+    QLineEdit* edit = controlsOf(form).recorderEdit;
     edit->setText(QStringLiteral("12"));
     QApplication::clipboard()->setText(QStringLiteral("99"));
     edit->setFocus();
@@ -436,10 +437,10 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
     const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
     QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }));
     settle();
-    const QString brought = form.presetPanel->isVisible() ? QStringLiteral("presets")
-                            : form.fileMenu->isVisible()      ? QStringLiteral("File menu")
+    const QString brought = controlsOf(form).presetPanel->isVisible() ? QStringLiteral("presets")
+                            : controlsOf(form).fileMenu->isVisible()      ? QStringLiteral("File menu")
                                                            : QString();
-    form.fileMenu->close();
+    controlsOf(form).fileMenu->close();
     QCOMPARE(brought, shown);
     QCOMPARE(edit->text(), recorder);
     QCOMPARE(t->fakes->device.opens, opens);
@@ -468,76 +469,76 @@ void MainWindowKeysTest::changesFromCodeRaiseHandlers() {
     QFETCH(QStringList, expected);
     switch (change) {
     case 0:
-        form_->leftChannelCheck->setChecked(false);
+        controlsOf(form_).leftChannelCheck->setChecked(false);
         break;
     case 1:
-        form_->rightChannelCheck->setChecked(false);
+        controlsOf(form_).rightChannelCheck->setChecked(false);
         break;
     case 2:
-        form_->leftChannelCheck->setChecked(true);
+        controlsOf(form_).leftChannelCheck->setChecked(true);
         break;
     case 3:
-        form_->leftLevelSlider->setValue(10);
+        controlsOf(form_).leftLevelSlider->setValue(10);
         break;
     case 4:
-        form_->rightLevelSlider->setValue(6);
+        controlsOf(form_).rightLevelSlider->setValue(6);
         break;
     case 5:
-        form_->rightLevelSlider->setValue(99);
-        QCOMPARE(form_->rightLevelSlider->value(), 26);
+        controlsOf(form_).rightLevelSlider->setValue(99);
+        QCOMPARE(controlsOf(form_).rightLevelSlider->value(), 26);
         break;
     case 6:
-        form_->freeToneEdit->setText(QStringLiteral("12a"));
+        controlsOf(form_).freeToneEdit->setText(QStringLiteral("12a"));
         break;
     case 7:
-        form_->freeToneEdit->setText(QStringLiteral("1000"));
+        controlsOf(form_).freeToneEdit->setText(QStringLiteral("1000"));
         break;
     case 8:
-        form_->correctionEdit->setValue(7);
+        controlsOf(form_).correctionEdit->setValue(7);
         break;
     case 9:
-        form_->presetChecks[3]->setChecked(true);
+        controlsOf(form_).presetChecks[3]->setChecked(true);
         break;
     case 10:
-        form_->presetEdits[4]->setText(QStringLiteral("12"));
+        controlsOf(form_).presetEdits[4]->setText(QStringLiteral("12"));
         break;
     case 11:
-        form_->toneLengthEdit->setValue(900);
+        controlsOf(form_).toneLengthEdit->setValue(900);
         break;
     }
     QCOMPARE(form_->calls, expected);
 }
 
 void MainWindowKeysTest::clicksReachTheirHandlers() {
-    QTest::mouseClick(form_->ctcssButtons[50], Qt::LeftButton);
-    QTest::mouseClick(form_->keyStarButton, Qt::LeftButton);
-    QTest::mouseClick(form_->burstButton, Qt::LeftButton);
-    QTest::mouseClick(form_->startButton, Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form_).ctcssButtons[50], Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form_).keypadButtons[13], Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form_).burstButton, Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form_).startButton, Qt::LeftButton);
     QCOMPARE(form_->calls,
              (QStringList{"CtcssClick(50)", "KeypadClick(13)", "ButtonTone1750Click", "btnStartClick"}));
 }
 
 void MainWindowKeysTest::sequenceButtonsSeeEveryMouseButton() {
     // A right button on Sequence opens the presets and plays nothing; the left one plays.
-    QTest::mouseClick(form_->playSequenceButton, Qt::RightButton);
-    QVERIFY(form_->presetPanel->isVisible());
-    QTest::mouseClick(form_->playSequenceButton, Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form_).playSequenceButton, Qt::RightButton);
+    QVERIFY(controlsOf(form_).presetPanel->isVisible());
+    QTest::mouseClick(controlsOf(form_).playSequenceButton, Qt::LeftButton);
     QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "MenuReplaylastDTMFClick"}));
 
     form_->calls.clear();
-    form_->playSequenceButton->hide();
-    form_->stopSequenceButton->setEnabled(true);
-    form_->stopSequenceButton->show();
-    QTest::mousePress(form_->stopSequenceButton, Qt::MiddleButton);
-    QTest::mouseRelease(form_->stopSequenceButton, Qt::MiddleButton);
-    QTest::mouseClick(form_->stopSequenceButton, Qt::LeftButton);
+    controlsOf(form_).playSequenceButton->hide();
+    controlsOf(form_).stopSequenceButton->setEnabled(true);
+    controlsOf(form_).stopSequenceButton->show();
+    QTest::mousePress(controlsOf(form_).stopSequenceButton, Qt::MiddleButton);
+    QTest::mouseRelease(controlsOf(form_).stopSequenceButton, Qt::MiddleButton);
+    QTest::mouseClick(controlsOf(form_).stopSequenceButton, Qt::LeftButton);
     QCOMPARE(form_->calls, (QStringList{"BitBtnStopSequenceMouseDown(4)", "BitBtnStopSequenceMouseUp(4)",
                                         "BitBtnStopSequenceMouseDown(1)", "BitBtnStopSequenceMouseUp(1)",
                                         "BitBtnStopSequenceClick"}));
 }
 
 void MainWindowKeysTest::closingRunsQueryThenClose() {
-    form_->exitAction->trigger();
+    controlsOf(form_).exitAction->trigger();
     QCOMPARE(form_->calls, (QStringList{"FormCloseQuery", "FormClose"}));
     QVERIFY(!form_->isVisible());
 }

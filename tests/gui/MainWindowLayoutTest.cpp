@@ -1,6 +1,7 @@
 // The main window as built: places, sizes, texts, fonts, the generated grid and scale, the client
 // area, the tab order, the pictures and the names that screen readers announce.
 #include "WindowFixture.h"
+#include "tests/support/WindowControls.h"
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
@@ -200,50 +201,50 @@ void MainWindowLayoutTest::caption() {
 }
 
 void MainWindowLayoutTest::menu() {
-    QCOMPARE(form_->mainMenu->objectName(), QStringLiteral("MainMenu1"));
-    QCOMPARE(form_->fileMenu->title(), QStringLiteral("&File"));
-    QCOMPARE(form_->exitAction->text(), QStringLiteral("E&xit"));
-    QCOMPARE(form_->sequenceMenu->title(), QStringLiteral("DTMF Sequence"));
-    QCOMPARE(form_->replaySequenceAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
-    QCOMPARE(form_->clearSequenceAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-    QCOMPARE(form_->showPresetsAction->text(), QStringLiteral("Play a preset DTMFsequence"));
-    QCOMPARE(form_->showPresetsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-    QCOMPARE(form_->helpMenu->title(), QStringLiteral("?"));
-    QCOMPARE(form_->englishHelpAction->text(), QStringLiteral("Help in english"));
-    QCOMPARE(form_->frenchHelpAction->text(), QStringLiteral("Aide en français"));
+    QCOMPARE(controlsOf(form_).mainMenu->objectName(), QStringLiteral("MainMenu1"));
+    QCOMPARE(controlsOf(form_).fileMenu->title(), QStringLiteral("&File"));
+    QCOMPARE(controlsOf(form_).exitAction->text(), QStringLiteral("E&xit"));
+    QCOMPARE(controlsOf(form_).sequenceMenu->title(), QStringLiteral("DTMF Sequence"));
+    QCOMPARE(controlsOf(form_).replaySequenceAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_R));
+    QCOMPARE(controlsOf(form_).clearSequenceAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+    QCOMPARE(controlsOf(form_).showPresetsAction->text(), QStringLiteral("Play a preset DTMFsequence"));
+    QCOMPARE(controlsOf(form_).showPresetsAction->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
+    QCOMPARE(controlsOf(form_).helpMenu->title(), QStringLiteral("?"));
+    QCOMPARE(controlsOf(form_).englishHelpAction->text(), QStringLiteral("Help in english"));
+    QCOMPARE(controlsOf(form_).frenchHelpAction->text(), QStringLiteral("Aide en français"));
 }
 
 void MainWindowLayoutTest::ctcssGrid() {
     // Reading order: ten to a row, rows 29 apart, columns 33 apart, tab order the same.
     QVERIFY(!control(*form_, QStringLiteral("ButtonCTCSS2")));
     for (int n = 1; n <= 50; ++n) {
-        QPushButton* b = form_->ctcssButtons[n];
+        QPushButton* b = controlsOf(form_).ctcssButtons[n];
         QCOMPARE(b->geometry(), QRect(8 + 33 * ((n - 1) % 10), 16 + 29 * ((n - 1) / 10), 33, 29));
-        if (n < 50) QCOMPARE(b->nextInFocusChain(), form_->ctcssButtons[n + 1]);
+        if (n < 50) QCOMPARE(b->nextInFocusChain(), controlsOf(form_).ctcssButtons[n + 1]);
     }
 }
 
 void MainWindowLayoutTest::numberedTables() {
-    QVERIFY(!form_->ctcssButtons[0] && !form_->presetChecks[0] && !form_->presetEdits[0] &&
-            !form_->keypadButtons[0]);
+    QVERIFY(!controlsOf(form_).ctcssButtons[0] && !controlsOf(form_).presetChecks[0] && !controlsOf(form_).presetEdits[0] &&
+            !controlsOf(form_).keypadButtons[0]);
     for (int n = 1; n <= 50; ++n)
-        QCOMPARE(form_->ctcssButtons[n]->objectName(),
+        QCOMPARE(controlsOf(form_).ctcssButtons[n]->objectName(),
                  n == 2 ? QStringLiteral("buttonCTCSS2") : QStringLiteral("ButtonCTCSS%1").arg(n));
     for (int n = 1; n <= 10; ++n) {
-        QCOMPARE(form_->presetChecks[n]->objectName(), QStringLiteral("CheckBoxDTMF%1").arg(n));
-        QCOMPARE(form_->presetEdits[n]->objectName(), QStringLiteral("EditDTMF%1").arg(n));
-        QVERIFY(!form_->presetChecks[n]->isChecked());
-        QVERIFY(form_->presetChecks[n]->text().isEmpty());
+        QCOMPARE(controlsOf(form_).presetChecks[n]->objectName(), QStringLiteral("CheckBoxDTMF%1").arg(n));
+        QCOMPARE(controlsOf(form_).presetEdits[n]->objectName(), QStringLiteral("EditDTMF%1").arg(n));
+        QVERIFY(!controlsOf(form_).presetChecks[n]->isChecked());
+        QVERIFY(controlsOf(form_).presetChecks[n]->text().isEmpty());
     }
     QString keys;
     for (int k = 1; k <= 16; ++k)
-        keys += form_->keypadButtons[k]->text();
+        keys += controlsOf(form_).keypadButtons[k]->text();
     QCOMPARE(keys, QStringLiteral("123A456B789C*0#D"));
 }
 
 void MainWindowLayoutTest::dbScale() {
     QList<QLabel*> labels;
-    for (QLabel* l : form_->levelGroup->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    for (QLabel* l : controlsOf(form_).levelGroup->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         if (l->objectName().isEmpty()) labels.append(l);
     std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
     const QStringList texts = {"0", "-5", "-10", "-15", "-20", "-25"};
@@ -259,12 +260,12 @@ void MainWindowLayoutTest::dbScale() {
         QCOMPARE(labels[i]->palette().color(QPalette::WindowText), colours[i]);
         QVERIFY(labels[i]->isVisible());
     }
-    QCOMPARE(form_->leftLevelSlider->value(), 6);
-    QCOMPARE(form_->rightLevelSlider->value(), 6);
+    QCOMPARE(controlsOf(form_).leftLevelSlider->value(), 6);
+    QCOMPARE(controlsOf(form_).rightLevelSlider->value(), 6);
 }
 
 void MainWindowLayoutTest::levelBarsHaveZeroAtTheTop() {
-    QSlider* bar = form_->leftLevelSlider;
+    QSlider* bar = controlsOf(form_).leftLevelSlider;
     QCOMPARE(bar->minimum(), 0);
     QCOMPARE(bar->maximum(), 26);
     QCOMPARE(bar->pageStep(), 3);
@@ -297,24 +298,24 @@ void MainWindowLayoutTest::levelBarsHaveZeroAtTheTop() {
 void MainWindowLayoutTest::clientArea() {
     // At its designed size the whole content is in view: no scroll bar, nothing cut at the bottom.
     QTRY_COMPARE(form_->centralWidget()->height(), MainWindow::kClientHeight);
-    QCOMPARE(form_->centralWidget(), form_->clientArea);
+    QCOMPARE(form_->centralWidget(), controlsOf(form_).clientArea);
     QCOMPARE(form_->width(), 668);
-    QCOMPARE(form_->playbackPanel->geometry().bottom() + 1, 307);
-    QVERIFY(!form_->clientArea->verticalScrollBar()->isVisible());
-    QVERIFY(!form_->clientArea->horizontalScrollBar()->isVisible());
-    QVERIFY(form_->clientArea->viewport()->height() >= 307);
-    QVERIFY(form_->clientArea->viewport()->width() >= form_->tonePanel->geometry().right() + 1);
+    QCOMPARE(controlsOf(form_).playbackPanel->geometry().bottom() + 1, 307);
+    QVERIFY(!controlsOf(form_).clientArea->verticalScrollBar()->isVisible());
+    QVERIFY(!controlsOf(form_).clientArea->horizontalScrollBar()->isVisible());
+    QVERIFY(controlsOf(form_).clientArea->viewport()->height() >= 307);
+    QVERIFY(controlsOf(form_).clientArea->viewport()->width() >= controlsOf(form_).tonePanel->geometry().right() + 1);
     // A window made smaller than its content scrolls to the farthest control.
     form_->resize(668, form_->height() - MainWindow::kClientHeight + 200);
-    QTRY_VERIFY(form_->clientArea->verticalScrollBar()->isVisible());
-    QCOMPARE(form_->clientArea->verticalScrollBar()->maximum() -
-                 form_->clientArea->verticalScrollBar()->minimum(),
-             307 - form_->clientArea->viewport()->height());
+    QTRY_VERIFY(controlsOf(form_).clientArea->verticalScrollBar()->isVisible());
+    QCOMPARE(controlsOf(form_).clientArea->verticalScrollBar()->maximum() -
+                 controlsOf(form_).clientArea->verticalScrollBar()->minimum(),
+             307 - controlsOf(form_).clientArea->viewport()->height());
     // Enlarging the window moves and resizes nothing.
     form_->resize(900, 500);
-    QTRY_VERIFY(!form_->clientArea->verticalScrollBar()->isVisible());
-    QCOMPARE(form_->playbackPanel->geometry(), QRect(12, 266, 632, 41));
-    QCOMPARE(form_->ctcssButtons[50]->geometry(), QRect(305, 132, 33, 29));
+    QTRY_VERIFY(!controlsOf(form_).clientArea->verticalScrollBar()->isVisible());
+    QCOMPARE(controlsOf(form_).playbackPanel->geometry(), QRect(12, 266, 632, 41));
+    QCOMPARE(controlsOf(form_).ctcssButtons[50]->geometry(), QRect(305, 132, 33, 29));
 }
 
 void MainWindowLayoutTest::tabOrder_data() {
@@ -372,28 +373,28 @@ void MainWindowLayoutTest::tabOrder() {
 void MainWindowLayoutTest::accessibleNames() {
     // Every control that takes the focus, and the pictures, have a name a screen reader can announce.
     QList<QWidget*> controls;
-    for (QWidget* w : form_->clientContent->findChildren<QWidget*>())
+    for (QWidget* w : controlsOf(form_).clientContent->findChildren<QWidget*>())
         if (w->focusPolicy() & Qt::TabFocus) controls.append(w);
-    controls << form_->ledOffImage << form_->ledOnImage;
+    controls << controlsOf(form_).ledOffImage << controlsOf(form_).ledOnImage;
     QVERIFY(controls.size() > 90);
     for (QWidget* w : controls) {
         QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
         QVERIFY2(iface && !iface->text(QAccessible::Name).trimmed().isEmpty(), qPrintable(w->objectName()));
     }
     const QList<std::pair<QWidget*, QString>> named = {
-        {form_->presetChecks[1], "Preset 1"},
-        {form_->presetEdits[10], "Preset 10 keys"},
-        {form_->closePresetsButton, "Close presets"},
-        {form_->ledOnImage, "Tone on"},
-        {form_->ledOffImage, "Tone off"},
-        {form_->leftLevelSlider, "Left level (dB attenuation)"},
-        {form_->rightLevelSlider, "Right level (dB attenuation)"},
-        {form_->toneLengthEdit, "Tone length (ms)"},
-        {form_->spacingEdit, "Spacing (ms)"},
-        {form_->correctionEdit, "Corrective Factor"},
-        {form_->recorderEdit, "DTMF recorder"},
-        {form_->freeToneEdit, "Free tone frequency (Hz)"},
-        {form_->startButton, "Start"},
+        {controlsOf(form_).presetChecks[1], "Preset 1"},
+        {controlsOf(form_).presetEdits[10], "Preset 10 keys"},
+        {controlsOf(form_).closePresetsButton, "Close presets"},
+        {controlsOf(form_).ledOnImage, "Tone on"},
+        {controlsOf(form_).ledOffImage, "Tone off"},
+        {controlsOf(form_).leftLevelSlider, "Left level (dB attenuation)"},
+        {controlsOf(form_).rightLevelSlider, "Right level (dB attenuation)"},
+        {controlsOf(form_).toneLengthEdit, "Tone length (ms)"},
+        {controlsOf(form_).spacingEdit, "Spacing (ms)"},
+        {controlsOf(form_).correctionEdit, "Corrective Factor"},
+        {controlsOf(form_).recorderEdit, "DTMF recorder"},
+        {controlsOf(form_).freeToneEdit, "Free tone frequency (Hz)"},
+        {controlsOf(form_).startButton, "Start"},
     };
     for (const auto& [widget, name] : named)
         QCOMPARE(QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name), name);
@@ -411,9 +412,9 @@ void MainWindowLayoutTest::ledPictures() {
     }
     QCOMPARE(off.pixelColor(7, 9), QColor(128, 0, 0));
     QCOMPARE(on.pixelColor(7, 9), QColor(255, 0, 0));
-    QVERIFY(form_->ledOffImage->isVisible());
-    QVERIFY(!form_->ledOnImage->isVisible());
-    QCOMPARE(form_->ledOnImage->pixmap().size(), QSize(15, 15));
+    QVERIFY(controlsOf(form_).ledOffImage->isVisible());
+    QVERIFY(!controlsOf(form_).ledOnImage->isVisible());
+    QCOMPARE(controlsOf(form_).ledOnImage->pixmap().size(), QSize(15, 15));
     QVERIFY(!appIcon().availableSizes().isEmpty());
     QVERIFY(!form_->windowIcon().isNull());
 }

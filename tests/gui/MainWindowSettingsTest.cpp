@@ -1,6 +1,7 @@
 // The settings file as the window reads and writes it: real files in a temporary directory, every
 // value going through its control so that the control's own handling runs.
 #include "SettingsFiles.h"
+#include "tests/support/WindowControls.h"
 
 #include <QDir>
 #include <QStringDecoder>
@@ -59,16 +60,16 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
         QVERIFY(form);
         form->move(30, 40);
         form->resize(696, 376);
-        form->freeToneEdit->setText("1234.5");
-        form->toneLengthEdit->setText("750");
-        form->spacingEdit->setText("120");
-        form->leftChannelCheck->setChecked(false);
-        form->rightLevelSlider->setValue(14);
-        form->correctionEdit->setText("-7");
-        form->presetEdits[1]->setText("123A");
-        form->presetEdits[3]->setText("*#0");
-        form->presetEdits[10]->setText("D9");
-        form->presetChecks[3]->setChecked(true);
+        controlsOf(form).freeToneEdit->setText("1234.5");
+        controlsOf(form).toneLengthEdit->setText("750");
+        controlsOf(form).spacingEdit->setText("120");
+        controlsOf(form).leftChannelCheck->setChecked(false);
+        controlsOf(form).rightLevelSlider->setValue(14);
+        controlsOf(form).correctionEdit->setText("-7");
+        controlsOf(form).presetEdits[1]->setText("123A");
+        controlsOf(form).presetEdits[3]->setText("*#0");
+        controlsOf(form).presetEdits[10]->setText("D9");
+        controlsOf(form).presetChecks[3]->setChecked(true);
         left = windowState(*form);
         frame = form->frameGeometry();
         QVERIFY(form->close());
@@ -155,9 +156,9 @@ void MainWindowSettingsTest::byteOrderMarkKept() {
     FakeServices fakes;
     auto form = openWindow(fakes, dir.path());
     QVERIFY(form);
-    QCOMPARE(form->freeToneEdit->text(), QStringLiteral("1234"));
-    QCOMPARE(form->presetEdits[4]->text(), QStringLiteral("12"));
-    form->freeToneEdit->setText("4321");
+    QCOMPARE(controlsOf(form).freeToneEdit->text(), QStringLiteral("1234"));
+    QCOMPARE(controlsOf(form).presetEdits[4]->text(), QStringLiteral("12"));
+    controlsOf(form).freeToneEdit->setText("4321");
     QVERIFY(form->close());
 
     const QByteArray written = readBytes(path);
@@ -206,8 +207,8 @@ void MainWindowSettingsTest::unwritableDirectory() {
     FakeServices fakes;
     auto form = openWindow(fakes, dir);
     QVERIFY(form);
-    QCOMPARE(form->freeToneEdit->text(), QString::fromLatin1(place.startsWith("blocked") ? "777" : "1000"));
-    form->freeToneEdit->setText("1500");
+    QCOMPARE(controlsOf(form).freeToneEdit->text(), QString::fromLatin1(place.startsWith("blocked") ? "777" : "1000"));
+    controlsOf(form).freeToneEdit->setText("1500");
     QVERIFY(form->close()); // the close goes ahead
     QCOMPARE(fakes.messages.shown, QStringList{"error: Can't create " + fullDir + "/Pelmora.ini\n" +
                                                fullDir + "/Pelmora.in_: " + reason});
@@ -262,7 +263,7 @@ void MainWindowSettingsTest::unreadFileLeftAlone() {
     const QString fullPath = kind.endsWith("current") ? QDir::currentPath() + "/Pelmora.ini" : ini;
     const QStringList said{"error: Can't read " + fullPath + "\n" + reason};
     QCOMPARE(fakes.messages.shown, said);
-    form->freeToneEdit->setText("1500");
+    controlsOf(form).freeToneEdit->setText("1500");
 
     form->sessionEnding();
     QCOMPARE(fingerprint(ini), before);

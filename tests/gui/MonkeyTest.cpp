@@ -7,6 +7,7 @@
 // PELMORA_MONKEY_SEED=N replays that seed alone, PELMORA_MONKEY_SEEDS=K runs seeds 1..K, and
 // PELMORA_MONKEY_TRACE=1 prints every action.
 #include "WindowFixture.h"
+#include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
 #include "../support/ProcessFigures.h"
 #include "app/SpinEdit.h"
@@ -418,8 +419,8 @@ QString Monkey::run() {
         for (int i = 1 + rng_.below(4); i > 0; --i)
             QCoreApplication::processEvents();
     };
-    recorderText_ = f.recorderEdit->text();
-    QObject::connect(f.recorderEdit, &QLineEdit::textChanged, &f, [this](const QString& now) {
+    recorderText_ = controlsOf(f).recorderEdit->text();
+    QObject::connect(controlsOf(f).recorderEdit, &QLineEdit::textChanged, &f, [this](const QString& now) {
         const QString before = std::exchange(recorderText_, now);
         if (!form_ || session_->recording > 0 || editingRecorder_) return;
         // Anything else may only take characters away (Delete, clearing, a sequence's start).
@@ -432,9 +433,9 @@ QString Monkey::run() {
                  .arg(before.left(40), now.left(40)));
     });
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        QObject::connect(f.presetEdits[n], &QLineEdit::textChanged, &f, [this, n] {
+        QObject::connect(controlsOf(f).presetEdits[n], &QLineEdit::textChanged, &f, [this, n] {
             if (!form_) return;
-            const QString text = form_->presetEdits[n]->text();
+            const QString text = controlsOf(form_).presetEdits[n]->text();
             if (keysOf(text) != text)
                 reportFailure(QStringLiteral("preset %1 holds \"%2\"").arg(n).arg(text.left(40)));
         });
@@ -627,7 +628,7 @@ void Monkey::clickHandler() {
         f.playSequencePressed(Qt::RightButton, Qt::NoModifier, QPoint());
         break;
     case 18:
-        f.presetChecks[1 + rng_.below(10)]->setChecked(rng_.oneIn(2));
+        controlsOf(f).presetChecks[1 + rng_.below(10)]->setChecked(rng_.oneIn(2));
         break;
     case 19:
         if (f.session().levelApplyTimer()->isActive()) f.session().applyLevels(); // the level check's second is over
@@ -636,7 +637,7 @@ void Monkey::clickHandler() {
         if (rng_.oneIn(20)) f.sessionEnding();
         break;
     default:
-        f.freeToneEdit->setText(rng_.oneIn(2) ? QStringLiteral("1000") : randomText(rng_));
+        controlsOf(f).freeToneEdit->setText(rng_.oneIn(2) ? QStringLiteral("1000") : randomText(rng_));
         break;
     }
 }
@@ -645,11 +646,11 @@ void Monkey::clickHandler() {
 void Monkey::clickWidget() {
     QList<QWidget*> reachable;
     for (QAbstractButton* b : form_->findChildren<QAbstractButton*>())
-        if (b != form_->exitButton && b->isVisible() && b->isEnabled()) reachable << b;
-    for (QSlider* s : {form_->leftLevelSlider, form_->rightLevelSlider})
+        if (b != controlsOf(form_).exitButton && b->isVisible() && b->isEnabled()) reachable << b;
+    for (QSlider* s : {controlsOf(form_).leftLevelSlider, controlsOf(form_).rightLevelSlider})
         reachable << s;
     QWidget* target = reachable[rng_.below(int(reachable.size()))];
-    const bool sequence = target == form_->playSequenceButton || target == form_->stopSequenceButton;
+    const bool sequence = target == controlsOf(form_).playSequenceButton || target == controlsOf(form_).stopSequenceButton;
     const Qt::MouseButton button =
         sequence && rng_.oneIn(3) ? (rng_.oneIn(2) ? Qt::RightButton : Qt::MiddleButton) : Qt::LeftButton;
     const QPoint pos(1 + rng_.below(std::max(1, target->width() - 2)),
@@ -663,10 +664,10 @@ void Monkey::clickWidget() {
 
 QLineEdit* Monkey::randomEdit(bool usableOnly) {
     MonkeyWindow& f = *form_;
-    QList<QLineEdit*> edits = {f.recorderEdit,      f.recorderEdit,        f.freeToneEdit,
-                               f.toneLengthEdit, f.spacingEdit, f.correctionEdit};
+    QList<QLineEdit*> edits = {controlsOf(f).recorderEdit,      controlsOf(f).recorderEdit,        controlsOf(f).freeToneEdit,
+                               controlsOf(f).toneLengthEdit, controlsOf(f).spacingEdit, controlsOf(f).correctionEdit};
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        edits << f.presetEdits[n];
+        edits << controlsOf(f).presetEdits[n];
     QLineEdit* edit = edits[rng_.below(int(edits.size()))];
     if (usableOnly && !(edit->isVisible() && edit->isEnabled())) return nullptr;
     return edit;
@@ -707,7 +708,7 @@ void Monkey::pasteInto() {
     const QString text = randomText(rng_);
     const bool paste = edit->isVisible() && edit->isEnabled() && !rng_.oneIn(4);
     note(paste ? "paste" : "set text", int(text.size()));
-    editingRecorder_ = edit == form_->recorderEdit;
+    editingRecorder_ = edit == controlsOf(form_).recorderEdit;
     if (paste) {
         QApplication::clipboard()->setText(text);
         if (rng_.oneIn(2)) edit->selectAll();
@@ -724,7 +725,7 @@ void Monkey::pasteInto() {
 
 void Monkey::pressKey() {
     // Enter on a focused Exit button closes the window: that is one of the ways closeWindow takes.
-    if (QApplication::focusWidget() == form_->exitButton) form_->recorderEdit->setFocus();
+    if (QApplication::focusWidget() == controlsOf(form_).exitButton) controlsOf(form_).recorderEdit->setFocus();
     QWidget* target = QApplication::focusWidget();
     if (!target || target->window() != form_.get()) target = form_.get();
     const int which = rng_.below(7);
@@ -753,7 +754,7 @@ void Monkey::pressKey() {
 }
 
 void Monkey::moveLevel() {
-    QSlider* bar = rng_.oneIn(2) ? form_->leftLevelSlider : form_->rightLevelSlider;
+    QSlider* bar = rng_.oneIn(2) ? controlsOf(form_).leftLevelSlider : controlsOf(form_).rightLevelSlider;
     note("level");
     if (rng_.oneIn(2)) {
         bar->setValue(rng_.below(34) - 4); // also outside the range, as a settings file may hold
@@ -772,7 +773,7 @@ void Monkey::moveLevel() {
 }
 
 void Monkey::toggleChannel() {
-    QCheckBox* box = rng_.oneIn(2) ? form_->leftChannelCheck : form_->rightChannelCheck;
+    QCheckBox* box = rng_.oneIn(2) ? controlsOf(form_).leftChannelCheck : controlsOf(form_).rightChannelCheck;
     note("channel");
     if (rng_.oneIn(2))
         box->click();
@@ -803,8 +804,8 @@ void Monkey::setSpinText() {
                                                       " 12",
                                                       "12 ",
                                                       "\xd9\xa1\xd9\xa2"};
-    const std::array<SpinEdit*, 3> boxes = {form_->toneLengthEdit, form_->spacingEdit,
-                                            form_->correctionEdit};
+    const std::array<SpinEdit*, 3> boxes = {controlsOf(form_).toneLengthEdit, controlsOf(form_).spacingEdit,
+                                            controlsOf(form_).correctionEdit};
     SpinEdit* box = rng_.pick(boxes);
     if (!box->isEnabled()) return;
     note("spin text");
@@ -915,8 +916,8 @@ void Monkey::serveEvents() {
 void Monkey::moveFocus() {
     MonkeyWindow& f = *form_;
     const std::array<QWidget*, 7> targets = {
-        f.startButton,           f.freeToneEdit,    f.toneLengthEdit, f.spacingEdit,
-        f.correctionEdit, f.recorderEdit, f.leftLevelSlider};
+        controlsOf(f).startButton,           controlsOf(f).freeToneEdit,    controlsOf(f).toneLengthEdit, controlsOf(f).spacingEdit,
+        controlsOf(f).correctionEdit, controlsOf(f).recorderEdit, controlsOf(f).leftLevelSlider};
     QWidget* w = rng_.pick(targets);
     note("focus");
     if (w->isVisible() && w->isEnabled()) w->setFocus(Qt::TabFocusReason);
@@ -927,14 +928,14 @@ void Monkey::closeWindow() {
     MonkeyWindow& f = *form_;
     switch (rng_.below(5)) {
     case 0:
-        QTest::mouseClick(f.exitButton, Qt::LeftButton);
+        QTest::mouseClick(controlsOf(f).exitButton, Qt::LeftButton);
         break;
     case 1:
-        f.exitButton->setFocus();
-        QTest::keyClick(f.exitButton, Qt::Key_Return);
+        controlsOf(f).exitButton->setFocus();
+        QTest::keyClick(controlsOf(f).exitButton, Qt::Key_Return);
         break;
     case 2:
-        f.exitAction->trigger();
+        controlsOf(f).exitAction->trigger();
         break;
     case 3:
         f.exitClicked();
@@ -975,21 +976,21 @@ void Monkey::check(const char* where) {
                         .arg(device_.isOpen));
     // "&STOP" from the chunks queued after the device reported open until it reported its close.
     const bool stop = device_.isOpen && device_.writes > 0;
-    if (f.startButton->text() != (stop ? QStringLiteral("&STOP") : QStringLiteral("&Start")))
+    if (controlsOf(f).startButton->text() != (stop ? QStringLiteral("&STOP") : QStringLiteral("&Start")))
         return fail(QStringLiteral("caption %1 with %2 chunks written, device open %3")
-                        .arg(f.startButton->text())
+                        .arg(controlsOf(f).startButton->text())
                         .arg(device_.writes)
                         .arg(device_.isOpen));
-    if (f.ledOnImage->isHidden() == stop || f.ledOffImage->isHidden() != stop)
+    if (controlsOf(f).ledOnImage->isHidden() == stop || controlsOf(f).ledOffImage->isHidden() != stop)
         return fail(QStringLiteral("LED pictures do not follow the caption"));
-    if (f.freeToneEdit->isEnabled() == device_.isOpen)
+    if (controlsOf(f).freeToneEdit->isEnabled() == device_.isOpen)
         return fail(QStringLiteral("free-tone edit enabled while the device is open"));
     if (closeBegun_ && fake.opens != opensAtClose_)
         return fail(QStringLiteral("the device was opened after the window began to close"));
     if (closeBegun_ && !f.isVisible()) windowClosed_ = ended_ = true; // the run ends with the window
-    if (f.leftLevelSlider->value() != f.rightLevelSlider->value()) return fail(QStringLiteral("level bars differ"));
-    for (auto [box, bar, label] : {std::tuple{f.leftChannelCheck, f.leftLevelSlider, f.leftLevelLabel},
-                                   std::tuple{f.rightChannelCheck, f.rightLevelSlider, f.rightLevelLabel}}) {
+    if (controlsOf(f).leftLevelSlider->value() != controlsOf(f).rightLevelSlider->value()) return fail(QStringLiteral("level bars differ"));
+    for (auto [box, bar, label] : {std::tuple{controlsOf(f).leftChannelCheck, controlsOf(f).leftLevelSlider, controlsOf(f).leftLevelLabel},
+                                   std::tuple{controlsOf(f).rightChannelCheck, controlsOf(f).rightLevelSlider, controlsOf(f).rightLevelLabel}}) {
         const QString shown =
             box->isChecked() ? QStringLiteral("-%1").arg(bar->value()) : QStringLiteral("Off");
         if (label->text() != shown)
@@ -997,14 +998,14 @@ void Monkey::check(const char* where) {
     }
     int checked = 0;
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        if (f.presetChecks[n]->isChecked()) checked = checked == 0 ? n : -1;
+        if (controlsOf(f).presetChecks[n]->isChecked()) checked = checked == 0 ? n : -1;
     if (checked < 0 || checked != f.session().selectedPreset())
         return fail(QStringLiteral("preset boxes and selection %1 disagree").arg(f.session().selectedPreset()));
-    if (f.presetPanel->isHidden() == f.ctcssPanel->isHidden())
+    if (controlsOf(f).presetPanel->isHidden() == controlsOf(f).ctcssPanel->isHidden())
         return fail(QStringLiteral("both or no tone panels show"));
-    if (session_->players == 0 && (!f.stopSequenceButton->isHidden() || f.playSequenceButton->isHidden() ||
-                           !f.playSequenceButton->isEnabled() || !f.startButton->isEnabled() ||
-                           !f.toneLengthEdit->isEnabled() || !f.spacingEdit->isEnabled()))
+    if (session_->players == 0 && (!controlsOf(f).stopSequenceButton->isHidden() || controlsOf(f).playSequenceButton->isHidden() ||
+                           !controlsOf(f).playSequenceButton->isEnabled() || !controlsOf(f).startButton->isEnabled() ||
+                           !controlsOf(f).toneLengthEdit->isEnabled() || !controlsOf(f).spacingEdit->isEnabled()))
         return fail(QStringLiteral("controls left locked with no sequence playing"));
 }
 
@@ -1110,7 +1111,7 @@ void MonkeyTest::startStopEndurance() {
         settle();
         device.completeOne(); // one chunk has played and is queued again
         settle();
-        QCOMPARE(form.startButton->text(), QStringLiteral("&STOP"));
+        QCOMPARE(controlsOf(form).startButton->text(), QStringLiteral("&STOP"));
         form.toggle();
         QVERIFY(device.calls == cycle);
         QCOMPARE(form.session().output().chunksWritten, 3);
@@ -1123,8 +1124,8 @@ void MonkeyTest::startStopEndurance() {
     QCOMPARE(device.mostOpenAtOnce, 1);
     QCOMPARE(t.fakes->messages.shown, QStringList());
     QVERIFY(t.fakes->timers.pending().empty()); // every length timer was switched off by its stop
-    QCOMPARE(form.recorderEdit->text().size(), dtmf);
-    QCOMPARE(form.startButton->text(), QStringLiteral("&Start"));
+    QCOMPARE(controlsOf(form).recorderEdit->text().size(), dtmf);
+    QCOMPARE(controlsOf(form).startButton->text(), QStringLiteral("&Start"));
     qInfo("endurance: %d start/stop cycles; VmRSS %d KiB at start, %d KiB after 100 cycles, %d KiB after %d",
           kCycles, rssStart, rssWarm, rssEnd, kCycles);
 #ifndef __SANITIZE_ADDRESS__ // AddressSanitizer holds freed blocks back, so the figures grow there
@@ -1142,7 +1143,7 @@ void MonkeyTest::closeDuringALevelRestartStartsNothing() {
     form.playBurst();
     settle();
     QVERIFY(t.fakes->device.isOpen);
-    form.leftLevelSlider->setValue(12);
+    controlsOf(form).leftLevelSlider->setValue(12);
     QTimer closer; // a timer, so that the restart's stop wait serves it
     closer.setSingleShot(true);
     QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });

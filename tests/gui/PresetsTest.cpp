@@ -1,6 +1,7 @@
 // The preset panel: key characters only in every preset, one preset selected at most, and the ways the
 // panel opens and closes.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -60,7 +61,7 @@ void PresetsTest::presetsKeepOnlyKeyCharacters() {
     QFETCH(bool, paste);
     QFETCH(QString, text);
     QFETCH(QString, kept);
-    QLineEdit* edit = form().presetEdits[6];
+    QLineEdit* edit = controlsOf(form()).presetEdits[6];
     if (paste) {
         edit->setText(QStringLiteral("0"));
         edit->selectAll();
@@ -77,7 +78,7 @@ void PresetsTest::presetsKeepOnlyKeyCharacters() {
 void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
     showWindow();
     form().showPresets();
-    QLineEdit* edit = form().presetEdits[2];
+    QLineEdit* edit = controlsOf(form()).presetEdits[2];
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     QTest::keyClicks(edit, QStringLiteral("12x"));
@@ -98,42 +99,42 @@ void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
 void PresetsTest::oneSelectedPresetAtMost() {
     showWindow();
     form().showPresets();
-    QTest::mouseClick(form().presetChecks[5], Qt::LeftButton);
+    QTest::mouseClick(controlsOf(form()).presetChecks[5], Qt::LeftButton);
     QCOMPARE(form().session().selectedPreset(), 5);
-    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[5]);
+    QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[5]);
 
-    QTest::mouseClick(form().presetChecks[3], Qt::LeftButton);
-    QVERIFY(form().presetChecks[3]->isChecked());
-    QVERIFY(!form().presetChecks[5]->isChecked());
+    QTest::mouseClick(controlsOf(form()).presetChecks[3], Qt::LeftButton);
+    QVERIFY(controlsOf(form()).presetChecks[3]->isChecked());
+    QVERIFY(!controlsOf(form()).presetChecks[5]->isChecked());
     QCOMPARE(form().session().selectedPreset(), 3);
-    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[3]);
+    QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[3]);
 
     // Unchecking the selected box leaves none selected and the focus where it was.
-    form().presetEdits[8]->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), form().presetEdits[8]);
-    form().presetChecks[3]->setChecked(false);
+    controlsOf(form()).presetEdits[8]->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[8]);
+    controlsOf(form()).presetChecks[3]->setChecked(false);
     QCOMPARE(form().session().selectedPreset(), 0);
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        QVERIFY(!form().presetChecks[n]->isChecked());
-    QCOMPARE(QApplication::focusWidget(), form().presetEdits[8]);
+        QVERIFY(!controlsOf(form()).presetChecks[n]->isChecked());
+    QCOMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[8]);
 }
 
 void PresetsTest::rightClickOnSequenceOpensThePanelOnly() {
     showWindow();
-    form().recorderEdit->setText(QStringLiteral("12"));
-    QVERIFY(form().presetPanel->isHidden());
-    QTest::mouseClick(form().playSequenceButton, Qt::RightButton);
-    QVERIFY(form().presetPanel->isVisible());
-    QVERIFY(form().ctcssPanel->isHidden());
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
+    QVERIFY(controlsOf(form()).presetPanel->isHidden());
+    QTest::mouseClick(controlsOf(form()).playSequenceButton, Qt::RightButton);
+    QVERIFY(controlsOf(form()).presetPanel->isVisible());
+    QVERIFY(controlsOf(form()).ctcssPanel->isHidden());
     QCOMPARE(fakes().device.calls.size(), 0u);
     QCOMPARE(fakes().messages.shown, QStringList{});
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
 
-    form().presetEdits[1]->setFocus();
-    QTRY_VERIFY(form().presetEdits[1]->hasFocus());
-    QTest::keyClick(form().presetEdits[1], Qt::Key_Escape);
-    QVERIFY(form().presetPanel->isHidden());
-    QVERIFY(form().ctcssPanel->isVisible());
+    controlsOf(form()).presetEdits[1]->setFocus();
+    QTRY_VERIFY(controlsOf(form()).presetEdits[1]->hasFocus());
+    QTest::keyClick(controlsOf(form()).presetEdits[1], Qt::Key_Escape);
+    QVERIFY(controlsOf(form()).presetPanel->isHidden());
+    QVERIFY(controlsOf(form()).ctcssPanel->isVisible());
 }
 
 QTEST_MAIN(PresetsTest)

@@ -1,6 +1,7 @@
 // The recorder's keys and the sequence player through the window. The player waits in an event loop
 // of its own; an autopilot turns with that loop, lets the millisecond timers elapse and acts for the user.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 
 #include <QAction>
@@ -53,8 +54,8 @@ class SequenceTest : public QObject {
             return QStringLiteral("%1%2").arg(w->isHidden() ? "hidden" : "shown",
                                               w->isEnabled() ? "" : "-disabled");
         };
-        return QStringList{state(form().playSequenceButton), state(form().stopSequenceButton),
-                           state(form().toneLengthEdit), state(form().spacingEdit), state(form().startButton)}
+        return QStringList{state(controlsOf(form()).playSequenceButton), state(controlsOf(form()).stopSequenceButton),
+                           state(controlsOf(form()).toneLengthEdit), state(controlsOf(form()).spacingEdit), state(controlsOf(form()).startButton)}
             .join(u' ');
     }
     std::unique_ptr<WindowUnderTest> t_;
@@ -91,7 +92,7 @@ void SequenceTest::keyCharacters() {
     QCOMPARE(key, QChar()); // nothing is inserted
     QCOMPARE(isPlaying(), keyIndex != 0);
     QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
-    QCOMPARE(form().recorderEdit->text(), keyIndex != 0 ? typed.toUpper() : QString());
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), keyIndex != 0 ? typed.toUpper() : QString());
     if (keyIndex == 0) return;
     QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(keyIndex));
     QCOMPARE(form().session().output().generator.frequency, low);
@@ -112,7 +113,7 @@ void SequenceTest::keysTypedDuringAToneAreDropped() {
     QVERIFY(isPlaying());
     QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(6));
     QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("5"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("5"));
 }
 
 void SequenceTest::playerChoosesWhatToPlay_data() {
@@ -166,16 +167,16 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QFETCH(bool, answerYes);
     QFETCH(QStringList, messages);
     QFETCH(QString, played);
-    form().toneLengthEdit->setValue(500);
+    controlsOf(form()).toneLengthEdit->setValue(500);
     if (tone) form().playCtcss(5);
     settle();
-    form().toneLengthEdit->setValue(length);
+    controlsOf(form()).toneLengthEdit->setValue(length);
     if (panel) form().showPresets();
     if (!preset.isNull()) {
-        form().presetChecks[3]->setChecked(true);
-        form().presetEdits[3]->setText(preset);
+        controlsOf(form()).presetChecks[3]->setChecked(true);
+        controlsOf(form()).presetEdits[3]->setText(preset);
     }
-    form().recorderEdit->setText(recorder);
+    controlsOf(form()).recorderEdit->setText(recorder);
     fakes().messages.answerYes = answerYes;
 
     Autopilot pilot(form(), fakes());
@@ -186,14 +187,14 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QCOMPARE(playerControls(), kIdleControls);
     if (played.isNull()) {
         // Nothing played, and a tone that was not stopped plays on with its length still running.
-        QCOMPARE(form().recorderEdit->text(), recorder);
+        QCOMPARE(controlsOf(form()).recorderEdit->text(), recorder);
         const bool stopped = messages.contains(kToneRunning) && answerYes;
         QCOMPARE(fakes().device.opens, tone ? 1 : 0);
         QCOMPARE(isPlaying(), tone && !stopped);
         QCOMPARE(form().session().toneLengthTimer()->enabled(), tone && !stopped);
         return;
     }
-    QCOMPARE(form().recorderEdit->text(), played);
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), played);
     QCOMPARE(fakes().device.opens, int(tone) + played.size());
     QCOMPARE(fakes().device.mostOpenAtOnce, 1);
     // The player returns as soon as the last key has started: it waited only for the lengths before it.
@@ -202,9 +203,9 @@ void SequenceTest::playerChoosesWhatToPlay() {
 }
 
 void SequenceTest::keysFollowLengthAndSpacing() {
-    form().toneLengthEdit->setValue(500);
-    form().spacingEdit->setValue(200);
-    form().recorderEdit->setText(QStringLiteral("12"));
+    controlsOf(form()).toneLengthEdit->setValue(500);
+    controlsOf(form()).spacingEdit->setValue(200);
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
     Autopilot pilot(form(), fakes());
     QString during;
     pilot.script = [&] {
@@ -220,16 +221,16 @@ void SequenceTest::keysFollowLengthAndSpacing() {
     QVERIFY(isPlaying());
     QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
     QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 500);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
 }
 
 void SequenceTest::onlyKeyCharactersPlay() {
-    form().toneLengthEdit->setValue(300);
-    form().recorderEdit->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
+    controlsOf(form()).toneLengthEdit->setValue(300);
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
     Autopilot pilot(form(), fakes());
     form().playSequence();
     QVERIFY(!pilot.gaveUp);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("1AB#"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("1AB#"));
     // With no spacing each key follows as soon as the previous one has closed; the last character
     // waits for its turn too, although it plays nothing.
     QCOMPARE(pilot.elapsed, (QStringList{"300@1", "300@2", "300@3", "300@4"}));
@@ -239,49 +240,49 @@ void SequenceTest::onlyKeyCharactersPlay() {
 
 void SequenceTest::mouseDownOnStopDropsTheRest() {
     showWindow();
-    form().recorderEdit->setText(QStringLiteral("1234"));
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
     Autopilot pilot(form(), fakes());
     bool pressed = false;
     bool endedAtPress = false;
     pilot.script = [&] {
         if (pressed || fakes().device.opens < 2) return;
         pressed = true;
-        QTest::mousePress(form().stopSequenceButton, Qt::RightButton);
+        QTest::mousePress(controlsOf(form()).stopSequenceButton, Qt::RightButton);
         endedAtPress = form().session().keysLeft().isEmpty();
-        QTest::mouseRelease(form().stopSequenceButton, Qt::RightButton);
+        QTest::mouseRelease(controlsOf(form()).stopSequenceButton, Qt::RightButton);
     };
     form().playSequence();
     QVERIFY(!pilot.gaveUp);
     QVERIFY(endedAtPress);
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
     QVERIFY(isPlaying()); // key 2 ends by its length
     QVERIFY(form().session().toneLengthTimer()->enabled());
     QCOMPARE(playerControls(), kIdleControls);
 }
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
-    form().recorderEdit->setText(QStringLiteral("123"));
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("123"));
     Autopilot pilot(form(), fakes());
     bool cleared = false;
     pilot.script = [&] {
         if (cleared || fakes().device.opens < 2) return;
         cleared = true;
-        form().clearSequenceAction->trigger();
+        controlsOf(form()).clearSequenceAction->trigger();
     };
     form().playSequence();
     QVERIFY(!pilot.gaveUp);
     QVERIFY(cleared);
     QCOMPARE(fakes().device.opens, 3);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("3"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("3"));
 }
 
 void SequenceTest::closingEndsTheSequence() {
     QTemporaryDir settings;
     form().settingsDir = settings.path();
     showWindow();
-    form().spacingEdit->setValue(100);
-    form().recorderEdit->setText(QStringLiteral("1234"));
+    controlsOf(form()).spacingEdit->setValue(100);
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
     Autopilot pilot(form(), fakes());
     pilot.script = [&] {
         if (fakes().device.opens == 2 && form().isVisible()) form().close();
@@ -295,7 +296,7 @@ void SequenceTest::closingEndsTheSequence() {
     QVERIFY(!form().session().toneLengthTimer()->enabled());
     QVERIFY(!form().session().spacingTimer()->enabled());
     QVERIFY(fakes().timers.pending().empty());
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
 }
 
 QTEST_MAIN(SequenceTest)

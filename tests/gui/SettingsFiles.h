@@ -1,6 +1,7 @@
 #pragma once
 // Real settings files in a temporary directory, and a window that works with them.
 #include "WindowFixture.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "settings/SettingsFile.h"
 
@@ -42,30 +43,30 @@ inline QStringList windowState(const MainWindow& f) {
     const QRect frame = f.frameGeometry();
     QString ticked;
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        if (f.presetChecks[n]->isChecked()) ticked += QString::number(n) + ' ';
+        if (controlsOf(f).presetChecks[n]->isChecked()) ticked += QString::number(n) + ' ';
     QStringList s{
         QStringLiteral("frame=%1,%2 %3x%4")
             .arg(frame.x())
             .arg(frame.y())
             .arg(frame.width())
             .arg(frame.height()),
-        "edtF1=" + f.freeToneEdit->text(),
-        "SpinEditDuree=" + f.toneLengthEdit->text(),
-        "SpinEditSpacing=" + f.spacingEdit->text(),
-        QStringLiteral("chkLeft=%1").arg(f.leftChannelCheck->isChecked()),
-        QStringLiteral("chkRight=%1").arg(f.rightChannelCheck->isChecked()),
-        QStringLiteral("tkbLeftLevel=%1").arg(f.leftLevelSlider->value()),
-        QStringLiteral("tkbRightLevel=%1").arg(f.rightLevelSlider->value()),
-        "lblLeftLevel=" + f.leftLevelLabel->text(),
-        "lblRightLevel=" + f.rightLevelLabel->text(),
-        "SpinEditCorrection=" + f.correctionEdit->text(),
+        "edtF1=" + controlsOf(f).freeToneEdit->text(),
+        "SpinEditDuree=" + controlsOf(f).toneLengthEdit->text(),
+        "SpinEditSpacing=" + controlsOf(f).spacingEdit->text(),
+        QStringLiteral("chkLeft=%1").arg(controlsOf(f).leftChannelCheck->isChecked()),
+        QStringLiteral("chkRight=%1").arg(controlsOf(f).rightChannelCheck->isChecked()),
+        QStringLiteral("tkbLeftLevel=%1").arg(controlsOf(f).leftLevelSlider->value()),
+        QStringLiteral("tkbRightLevel=%1").arg(controlsOf(f).rightLevelSlider->value()),
+        "lblLeftLevel=" + controlsOf(f).leftLevelLabel->text(),
+        "lblRightLevel=" + controlsOf(f).rightLevelLabel->text(),
+        "SpinEditCorrection=" + controlsOf(f).correctionEdit->text(),
         QStringLiteral("CorrectionFactor=%1")
             .arg(static_cast<double>(f.session().output().generator.correctionFactor), 0, 'g', 6),
         QStringLiteral("SelectedPreset=%1").arg(f.session().selectedPreset()),
         "ticked=" + ticked.trimmed(),
-        f.ctcssPanel->isVisible() && !f.presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
+        controlsOf(f).ctcssPanel->isVisible() && !controlsOf(f).presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
     };
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
-        s << QStringLiteral("EditDTMF%1=").arg(n) + f.presetEdits[n]->text();
+        s << QStringLiteral("EditDTMF%1=").arg(n) + controlsOf(f).presetEdits[n]->text();
     return s;
 }

@@ -1,5 +1,6 @@
 // Tone length and spacing through the window, with the millisecond timers elapsing when the test says.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 
 #include <QLabel>
@@ -52,14 +53,14 @@ void TimingTest::spacingIgnoresEveryClick() {
     QFETCH(int, typeTone);
     QFETCH(int, keyIndex);
     QFETCH(double, frequency);
-    form().toneLengthEdit->setValue(500);
-    form().spacingEdit->setValue(0);
+    controlsOf(form()).toneLengthEdit->setValue(500);
+    controlsOf(form()).spacingEdit->setValue(0);
     form().playFreeTone();
     settle();
     QVERIFY(isPlaying());
     // The spacing is read when the length elapses, not when the tone starts.
-    form().spacingEdit->setValue(1000);
-    form().toneLengthEdit->setValue(1500);
+    controlsOf(form()).spacingEdit->setValue(1000);
+    controlsOf(form()).toneLengthEdit->setValue(1500);
 
     QVERIFY(elapse(fakes(), form().session().toneLengthTimer()));
     QVERIFY(!isPlaying());
@@ -111,8 +112,8 @@ void TimingTest::stopByClickGivesNoSpacing_data() {
 
 void TimingTest::stopByClickGivesNoSpacing() {
     QFETCH(int, length);
-    form().toneLengthEdit->setValue(length);
-    form().spacingEdit->setValue(1000);
+    controlsOf(form()).toneLengthEdit->setValue(length);
+    controlsOf(form()).spacingEdit->setValue(1000);
     form().playCtcss(40);
     settle();
     const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
@@ -130,12 +131,12 @@ void TimingTest::stopByClickGivesNoSpacing() {
 }
 
 void TimingTest::levelRestartKeepsTheLengthRunning() {
-    form().toneLengthEdit->setValue(800);
+    controlsOf(form()).toneLengthEdit->setValue(800);
     form().playDtmfKey(14);
     settle();
     const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
     const int armings = fakes().timers.setEventCalls();
-    form().rightLevelSlider->setValue(2);
+    controlsOf(form()).rightLevelSlider->setValue(2);
     form().session().applyLevels();
     settle();
     QCOMPARE(fakes().device.opens, 2);
@@ -191,13 +192,13 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     QFETCH(bool, spaced);
     QTemporaryDir dir; // where the session's end saves the settings
     form().settingsDir = dir.path();
-    form().toneLengthEdit->setValue(length);
-    form().spacingEdit->setValue(spacing);
+    controlsOf(form()).toneLengthEdit->setValue(length);
+    controlsOf(form()).spacingEdit->setValue(spacing);
     form().playCtcss(20);
     settle();
     QVERIFY(isPlaying());
     QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), length > 0 ? length : -1);
-    form().toneLengthEdit->setValue(lengthNow);
+    controlsOf(form()).toneLengthEdit->setValue(lengthNow);
 
     bool stopped = false;
     bool inStopWait = false;
@@ -220,7 +221,7 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     if (when == kBeforeLevelCheck) stop();
     if (when == kBeforeClose) fakes().device.beforeClose = stop;
     if (when == kAfterClose) fakes().device.afterClose = stop;
-    form().leftLevelSlider->setValue(15);
+    controlsOf(form()).leftLevelSlider->setValue(15);
     form().session().applyLevels();
     settle();
     if (when == kAfterReopen) {
@@ -234,8 +235,8 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     QVERIFY(!isPlaying());
     QVERIFY(form().session().output().deviceIdle);
     QVERIFY(!fakes().device.isOpen);
-    QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
-    QVERIFY(!form().ledOffImage->isHidden());
+    QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
+    QVERIFY(!controlsOf(form()).ledOffImage->isHidden());
     QVERIFY(!form().session().toneLengthTimer()->enabled());
     QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), -1);
     QCOMPARE(form().session().spacingTimer()->enabled(), spaced);
@@ -254,9 +255,9 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
 // A level change restarts the sequence's key and the key's length elapses inside the restart's wait:
 // the key ends there and the sequence goes on with its next key after the spacing.
 void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
-    form().toneLengthEdit->setValue(300);
-    form().spacingEdit->setValue(100);
-    form().recorderEdit->setText(QStringLiteral("12"));
+    controlsOf(form()).toneLengthEdit->setValue(300);
+    controlsOf(form()).spacingEdit->setValue(100);
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
     Autopilot pilot(form(), fakes());
     bool restarted = false;
     bool lengthElapsed = false;
@@ -264,7 +265,7 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
         if (restarted || !isPlaying()) return;
         restarted = true;
         fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), form().session().toneLengthTimer()); };
-        form().rightLevelSlider->setValue(20);
+        controlsOf(form()).rightLevelSlider->setValue(20);
         form().session().applyLevels();
     };
     form().playSequence();
@@ -274,15 +275,15 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
     // Key 1's length was let elapse inside the wait, so the autopilot let only the spacing elapse.
     QCOMPARE(pilot.elapsed, (QStringList{"100@1"}));
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
     QVERIFY(isPlaying());
     QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
     QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 300);
 }
 
 void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
-    form().toneLengthEdit->setValue(500);
-    form().spacingEdit->setValue(1000);
+    controlsOf(form()).toneLengthEdit->setValue(500);
+    controlsOf(form()).spacingEdit->setValue(1000);
     fakes().device.openResult = 4;
     form().playBurst();
     settle();

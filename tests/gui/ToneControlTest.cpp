@@ -1,6 +1,7 @@
 // The tone buttons and the Start/Stop toggle, driven through the window's own handlers with a fake
 // sound device: guards, toggling, the free-tone text, the tone-length timer and failed opens.
 #include "ToneDriving.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 
 #include <QCheckBox>
@@ -66,15 +67,15 @@ void ToneControlTest::guardsRefuseBothWays() {
         form().session().spacingTimer()->setEnabled(true);
         break;
     case kFreeToneEmpty:
-        form().freeToneEdit->clear();
+        controlsOf(form()).freeToneEdit->clear();
         break;
     case kFreeToneEmptyKeySelected:
-        form().freeToneEdit->clear();
+        controlsOf(form()).freeToneEdit->clear();
         form().playDtmfKey(5); // refused, but chosen
         break;
     case kBothChannelsOff:
-        form().leftChannelCheck->setChecked(false);
-        form().rightChannelCheck->setChecked(false);
+        controlsOf(form()).leftChannelCheck->setChecked(false);
+        controlsOf(form()).rightChannelCheck->setChecked(false);
         break;
     }
     const std::size_t calls = fakes().device.calls.size();
@@ -87,11 +88,11 @@ void ToneControlTest::guardsRefuseBothWays() {
     QCOMPARE(fakes().device.calls.size(), calls); // no open, no reset
     QCOMPARE(form().session().toneLengthTimer()->enabled(), lengthArmed);
     QCOMPARE(fakes().messages.shown, QStringList{});
-    QCOMPARE(form().recorderEdit->text(), QString());
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QString());
 }
 
 void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
-    form().freeToneEdit->clear();
+    controlsOf(form()).freeToneEdit->clear();
     form().playFreeTone();
     for (int k = 1; k <= 16; ++k) {
         form().playDtmfKey(k);
@@ -109,7 +110,7 @@ void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
     form().playDtmfKey(5); // "4"
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("4"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("4"));
     QCOMPARE(fakes().device.opens, 2);
 }
 
@@ -137,17 +138,17 @@ void ToneControlTest::toneButtonWhilePlayingStopsAndSelects() {
 void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     auto expectIdle = [this] {
         QVERIFY(!isPlaying());
-        QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
-        QVERIFY(!form().ledOffImage->isHidden());
-        QVERIFY(form().ledOnImage->isHidden());
-        QVERIFY(form().freeToneEdit->isEnabled());
+        QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
+        QVERIFY(!controlsOf(form()).ledOffImage->isHidden());
+        QVERIFY(controlsOf(form()).ledOnImage->isHidden());
+        QVERIFY(controlsOf(form()).freeToneEdit->isEnabled());
     };
     auto expectPlaying = [this] {
         QVERIFY(isPlaying());
-        QCOMPARE(form().startButton->text(), QStringLiteral("&STOP"));
-        QVERIFY(form().ledOffImage->isHidden());
-        QVERIFY(!form().ledOnImage->isHidden());
-        QVERIFY(!form().freeToneEdit->isEnabled());
+        QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&STOP"));
+        QVERIFY(controlsOf(form()).ledOffImage->isHidden());
+        QVERIFY(!controlsOf(form()).ledOnImage->isHidden());
+        QVERIFY(!controlsOf(form()).freeToneEdit->isEnabled());
     };
     expectIdle();
     form().playDtmfKey(8);
@@ -155,17 +156,17 @@ void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     expectPlaying();
     QCOMPARE(form().session().output().generator.frequency, 770.0);
     QCOMPARE(form().session().output().generator.secondFrequency, 1633.0);
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("B"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("B"));
 
     form().playDtmfKey(8);
     settle();
     expectIdle();
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("B"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("B"));
 
     form().playDtmfKey(8);
     settle();
     expectPlaying();
-    QCOMPARE(form().recorderEdit->text(), QStringLiteral("BB"));
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("BB"));
 }
 
 void ToneControlTest::freeToneTextStaysParseable_data() {
@@ -190,8 +191,8 @@ void ToneControlTest::freeToneTextStaysParseable_data() {
 void ToneControlTest::freeToneTextStaysParseable() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    form().freeToneEdit->setText(typed);
-    QCOMPARE(form().freeToneEdit->text(), expected);
+    controlsOf(form()).freeToneEdit->setText(typed);
+    QCOMPARE(controlsOf(form()).freeToneEdit->text(), expected);
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
@@ -210,7 +211,7 @@ void ToneControlTest::lengthTimerArmedForPositiveLength() {
     QFETCH(QString, length);
     QFETCH(unsigned, openResult);
     QFETCH(int, armedWith);
-    form().toneLengthEdit->setText(length);
+    controlsOf(form()).toneLengthEdit->setText(length);
     fakes().device.openResult = openResult;
     form().playCtcss(20);
     settle();
@@ -261,10 +262,10 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
     QVERIFY(!isPlaying());
     QVERIFY(form().session().output().deviceIdle);
-    QCOMPARE(form().startButton->text(), QStringLiteral("&Start"));
-    QVERIFY(form().ledOnImage->isHidden());
-    QVERIFY(form().freeToneEdit->isEnabled());
-    QCOMPARE(form().recorderEdit->text(), recorded);
+    QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
+    QVERIFY(controlsOf(form()).ledOnImage->isHidden());
+    QVERIFY(controlsOf(form()).freeToneEdit->isEnabled());
+    QCOMPARE(controlsOf(form()).recorderEdit->text(), recorded);
 
     // Nothing is left half open: the next press tries again.
     fakes().device.openResult = 0;

@@ -5,6 +5,7 @@
 #include "../../support/ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"
+#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/SignalGenerator.h"
 #include "audio/device/RtAudioOutput.h"
@@ -102,13 +103,13 @@ TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
     MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.show();
-    form.toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
+    controlsOf(form).toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
     form.playBurst();
     ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 6; })) << "the tone did not play";
-    EXPECT_EQ(form.startButton->text(), "&STOP");
+    EXPECT_EQ(controlsOf(form).startButton->text(), "&STOP");
     form.toggle();
     ASSERT_TRUE(form.session().output().deviceIdle);
-    EXPECT_EQ(form.startButton->text(), "&Start");
+    EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
     serveEventsFor(std::chrono::milliseconds(500)); // what the server still holds plays out
     capture.stop();
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
@@ -136,15 +137,15 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     form.settingsDir = settingsDir_->path();
     form.show();
     form.applySettingsOnce();
-    form.toneLengthEdit->setValue(100);
-    form.spacingEdit->setValue(100);
+    controlsOf(form).toneLengthEdit->setValue(100);
+    controlsOf(form).spacingEdit->setValue(100);
 
     // Typed one key at a time into the recorder, each after the previous tone and spacing.
     for (QChar key : keys) {
-        QTest::keyClicks(form.recorderEdit, QString(key));
+        QTest::keyClicks(controlsOf(form).recorderEdit, QString(key));
         ASSERT_TRUE(waitUntil([&] { return idle(form); })) << "key " << key.toLatin1();
     }
-    EXPECT_EQ(form.recorderEdit->text(), keys);
+    EXPECT_EQ(controlsOf(form).recorderEdit->text(), keys);
     // The sound server still holds the end of the last key for its latency: let it play out before
     // recording, or the capture would begin with it.
     serveEventsFor(std::chrono::milliseconds(600));
@@ -165,11 +166,11 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
         capture.stop();
     }
     EXPECT_EQ(decodeDtmf(dir.filePath("replay.wav")), keys.toStdString());
-    EXPECT_EQ(form.recorderEdit->text(), keys); // the replay recorded the same keys again
+    EXPECT_EQ(controlsOf(form).recorderEdit->text(), keys); // the replay recorded the same keys again
 
     // A preset, selected in the shown panel, wins over the recorder.
-    form.presetEdits[3]->setText("#9*0");
-    form.presetChecks[3]->setChecked(true);
+    controlsOf(form).presetEdits[3]->setText("#9*0");
+    controlsOf(form).presetChecks[3]->setChecked(true);
     form.showPresets();
     serveEventsFor(std::chrono::milliseconds(600));
     {
@@ -192,7 +193,7 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
     form.show();
-    form.toneLengthEdit->setValue(0);
+    controlsOf(form).toneLengthEdit->setValue(0);
     form.playBurst();
     ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 2; }));
 
@@ -203,10 +204,10 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     RecordProperty("ms_from_server_killed_to_idle", std::to_string(ms));
     std::printf("server killed -> Idle: %.1f ms\n", ms);
     EXPECT_FALSE(form.session().output().playing);
-    EXPECT_EQ(form.startButton->text(), "&Start");
-    EXPECT_FALSE(form.ledOffImage->isHidden());
-    EXPECT_TRUE(form.ledOnImage->isHidden());
-    EXPECT_TRUE(form.freeToneEdit->isEnabled());
+    EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
+    EXPECT_FALSE(controlsOf(form).ledOffImage->isHidden());
+    EXPECT_TRUE(controlsOf(form).ledOnImage->isHidden());
+    EXPECT_TRUE(controlsOf(form).freeToneEdit->isEnabled());
     EXPECT_EQ(messages_.shown, QStringList{"warning: Error on playing sound card\rno device driver present"});
 
     // With a sound server again, Start plays again.
@@ -233,7 +234,7 @@ TEST_F(WindowRealPath, StartStopEndurance) {
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
     MainWindow form(WindowServices{session, messages_});
     form.settingsDir = settingsDir_->path();
-    form.toneLengthEdit->setValue(0);
+    controlsOf(form).toneLengthEdit->setValue(0);
     long rssAfterFirst = 0;
     for (int i = 0; i < cycles; ++i) {
         form.toggle();
@@ -262,7 +263,7 @@ TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
     EXPECT_EQ(messages_.shown, QStringList{"warning: Error on opening sound card\rno device driver present"});
     EXPECT_FALSE(form.session().output().playing);
     EXPECT_TRUE(form.session().output().deviceIdle);
-    EXPECT_EQ(form.startButton->text(), "&Start");
+    EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
 }
 } // namespace
 
