@@ -3,7 +3,7 @@
 // recorded, and every tone's on and off instants are found in the capture to the sample.
 // Prints, per set length and spacing, median / p95 / max of (played − set) in milliseconds.
 #include "../tests/e2e/device/DeviceTestSupport.h"
-#include "../tests/gui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"
 #include "tests/support/WindowControls.h"

@@ -1,7 +1,7 @@
 // How quickly the window starts and how quickly it starts and stops a tone on the real sound device
 // (a private PulseAudio null sink), and what it costs while a tone plays.
 #include "../tests/e2e/device/DeviceTestSupport.h"
-#include "../tests/gui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "../tests/support/ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"

@@ -1,7 +1,7 @@
 // The window on the real sound device: a private PulseAudio server with a null sink, its monitor
 // recorded, and the capture compared with what the signal path renders.
 #include "../device/DeviceTestSupport.h"
-#include "../../gui/WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "../../support/ProcessFigures.h"
 #include "app/MainWindow.h"
 #include "session/ToneSession.h"

@@ -1,7 +1,7 @@
 // Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
 // test logs its handler calls instead of acting on them (except the panel switching, which is real); where
 // what a key plays or puts into the recorder counts, a window that plays on a fake device stands in.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
 #include "app/MainWindow.h"

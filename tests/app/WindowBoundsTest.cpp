@@ -1,7 +1,7 @@
 // Where a window whose saved bounds lie off every screen ends up: the rule as a table, and a window
 // that reads such bounds from its settings file.
 #include "app/WindowBounds.h"
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 
 #include <QFile>
 #include <QGuiApplication>

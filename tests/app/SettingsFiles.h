@@ -1,6 +1,6 @@
 #pragma once
 // Real settings files in a temporary directory, and a window that works with them.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "settings/SettingsFile.h"

@@ -6,7 +6,7 @@
 // timer period of its end, level changes and their restarts notwithstanding. A failing seed is printed;
 // PELMORA_MONKEY_SEED=N replays that seed alone, PELMORA_MONKEY_SEEDS=K runs seeds 1..K, and
 // PELMORA_MONKEY_TRACE=1 prints every action.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
 #include "../support/ProcessFigures.h"

@@ -1,7 +1,7 @@
 // The two help items open their documents from the current directory (the program's own, made
 // current at start-up) with the desktop's handler, and a tone plays on undisturbed. The frequencies
 // the documents offer for the free-tone box can really be entered the way they say.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 
 #include <QApplication>

@@ -2,7 +2,7 @@
 // Driving the window's tone code by hand: a window with fresh fakes, delivery of what the fake device
 // and the millisecond timers have posted, a timer that elapses when the test says so, and an autopilot
 // for the sequence player, which waits for events in a loop of its own.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "app/MainWindow.h"
 #include "timer/PrecisionTimer.h"
 

@@ -1,6 +1,6 @@
 // The main window as built: places, sizes, texts, fonts, the generated grid and scale, the client
 // area, the tab order, the pictures and the names that screen readers announce.
-#include "WindowFixture.h"
+#include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
