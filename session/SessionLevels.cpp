@@ -58,10 +58,11 @@ void ToneSession::restartIfPlaying() {
     // The stop serves events while it waits for the close: the tone length may elapse there, or Stop
     // be pressed. Either ends the tone for good, so it opens again only if no stop came meanwhile.
     // The length timer is left as it runs: a timed tone still ends when it was due to.
+    // The tone stays on the air through the close and the reopen.
     restartPending_ = true;
     output_.stopTone();
-    if (!std::exchange(restartPending_, false)) return;
-    output_.startTone();
+    if (std::exchange(restartPending_, false)) output_.startTone();
+    updateOnAir();
 }
 
 void ToneSession::setCorrection(int perMille) {

@@ -154,7 +154,7 @@ void ToneSession::waitForEvents() {
 }
 
 void ToneSession::updateOnAir() {
-    const bool onAir = toneOpen_ || sequenceRunning_;
+    const bool onAir = toneOpen_ || sequenceRunning_ || restartPending_;
     if (onAir == onAir_) return;
     onAir_ = onAir;
     emit onAirChanged(onAir);

@@ -7,8 +7,8 @@
 // toggle and its guards, the tone length and the spacing after it, the restart after a level change,
 // the sequence player and its messages.
 //
-// On the air: a tone's device is open, or a sequence runs (its keys and the spacings between them).
-// onAirChanged reports every change of that one state.
+// On the air: a tone's device is open (also while a level change closes and reopens it), or a sequence
+// runs (its keys and the spacings between them). onAirChanged reports every change of that one state.
 //
 // Re-entry. Three waits serve the event loop inside a call, so any slot and any timer may run inside
 // another:

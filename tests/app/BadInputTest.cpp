@@ -179,7 +179,7 @@ void BadInputTest::anyTextWhereTheUserTypes() {
         QCOMPARE(edit->text(), input.left(MainWindow::kRecorderMaxLength)); // what the user may put there
         controlsOf(form()).toneLengthEdit->setText(QStringLiteral("100"));
         form().hidePresets(); // the recorder, not a preset, plays
-        Autopilot pilot(form(), fakes(), 5000);
+        Autopilot pilot(form().session(), fakes(), 5000);
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
         QVERIFY(!pilot.gaveUp);
         elapse(fakes(), form().session().toneLengthTimer()); // the last key plays on by its length

@@ -340,7 +340,7 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
     switch (after) {
     case 0: {
         edit->setText(QStringLiteral("123"));
-        Autopilot pilot(form, *t->fakes);
+        Autopilot pilot(form.session(), *t->fakes);
         bool tabbed = false;
         pilot.script = [&] {
             if (tabbed || edit->text() != QLatin1String("1")) return;
@@ -368,7 +368,7 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
     case 3: {
         edit->setText(QStringLiteral("12"));
         QTest::keyClick(edit, Qt::Key_Tab);
-        Autopilot pilot(form, *t->fakes);
+        Autopilot pilot(form.session(), *t->fakes);
         QTest::mouseClick(controlsOf(form).playSequenceButton, Qt::LeftButton);
         QVERIFY(!pilot.gaveUp);
         break;
@@ -429,7 +429,7 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     {
-        Autopilot pilot(form, *t->fakes); // plays a sequence the key may start
+        Autopilot pilot(form.session(), *t->fakes); // plays a sequence the key may start
         QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
         QVERIFY(!pilot.gaveUp);
     }

@@ -179,7 +179,7 @@ void SequenceTest::playerChoosesWhatToPlay() {
     controlsOf(form()).recorderEdit->setText(recorder);
     fakes().messages.answerYes = answerYes;
 
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     form().playSequence();
     QVERIFY(!pilot.gaveUp);
 
@@ -206,7 +206,7 @@ void SequenceTest::keysFollowLengthAndSpacing() {
     controlsOf(form()).toneLengthEdit->setValue(500);
     controlsOf(form()).spacingEdit->setValue(200);
     controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     QString during;
     pilot.script = [&] {
         if (during.isEmpty()) during = playerControls();
@@ -227,7 +227,7 @@ void SequenceTest::keysFollowLengthAndSpacing() {
 void SequenceTest::onlyKeyCharactersPlay() {
     controlsOf(form()).toneLengthEdit->setValue(300);
     controlsOf(form()).recorderEdit->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     form().playSequence();
     QVERIFY(!pilot.gaveUp);
     QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("1AB#"));
@@ -241,7 +241,7 @@ void SequenceTest::onlyKeyCharactersPlay() {
 void SequenceTest::mouseDownOnStopDropsTheRest() {
     showWindow();
     controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     bool pressed = false;
     bool endedAtPress = false;
     pilot.script = [&] {
@@ -263,7 +263,7 @@ void SequenceTest::mouseDownOnStopDropsTheRest() {
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
     controlsOf(form()).recorderEdit->setText(QStringLiteral("123"));
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     bool cleared = false;
     pilot.script = [&] {
         if (cleared || fakes().device.opens < 2) return;
@@ -283,7 +283,7 @@ void SequenceTest::closingEndsTheSequence() {
     showWindow();
     controlsOf(form()).spacingEdit->setValue(100);
     controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     pilot.script = [&] {
         if (fakes().device.opens == 2 && form().isVisible()) form().close();
     };

@@ -258,7 +258,7 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
     controlsOf(form()).toneLengthEdit->setValue(300);
     controlsOf(form()).spacingEdit->setValue(100);
     controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
-    Autopilot pilot(form(), fakes());
+    Autopilot pilot(form().session(), fakes());
     bool restarted = false;
     bool lengthElapsed = false;
     pilot.script = [&] {

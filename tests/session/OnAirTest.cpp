@@ -1,0 +1,128 @@
+// The one on-air state: on from a tone's open until its close, and through a whole sequence, keys and
+// spacings included; one signal per change, whichever way the tone or the sequence ends.
+#include "tests/support/SessionDriving.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+// The values an on-air spy saw, in order.
+QList<bool> changes(const QSignalSpy& spy) {
+    QList<bool> seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).toBool();
+    return seen;
+}
+} // namespace
+
+class OnAirTest : public QObject {
+    Q_OBJECT
+  private slots:
+    void init() { t_ = std::make_unique<SessionUnderTest>(); }
+    void cleanup() { t_.reset(); }
+    void singleToneEnds_data();
+    void singleToneEnds();
+    void failedOpenNeverGoesOnAir();
+    void sequenceStaysOnAirBetweenKeys();
+    void levelRestartStaysOnAir();
+
+  private:
+    ToneSession& session() { return t_->session; }
+    SessionFakes& fakes() { return *t_->fakes; }
+    std::unique_ptr<SessionUnderTest> t_;
+};
+
+// However a single tone ends (Stop, its length, the device lost, the session shut down), the state goes on
+// once when the device is opened and off once when it has closed.
+void OnAirTest::singleToneEnds_data() {
+    QTest::addColumn<QString>("end");
+    for (const char* end : {"stop", "length", "device lost", "shutdown"}) QTest::newRow(end) << QString::fromLatin1(end);
+}
+
+void OnAirTest::singleToneEnds() {
+    QFETCH(QString, end);
+    QSignalSpy onAir(&session(), &ToneSession::onAirChanged);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
+    session().setToneLength(end == QLatin1String("length") ? 200 : 0);
+    session().playBurst();
+    QVERIFY(session().onAir()); // from the open, before the device reports it
+    settle();
+    QCOMPARE(changes(playing), QList<bool>{true});
+
+    if (end == QLatin1String("stop")) {
+        session().toggle();
+    } else if (end == QLatin1String("length")) {
+        QVERIFY(elapse(fakes(), session().toneLengthTimer()));
+    } else if (end == QLatin1String("device lost")) {
+        fakes().device.loseDevice(1);
+    } else {
+        session().shutdown();
+    }
+    settle();
+    QVERIFY(!session().onAir());
+    QCOMPARE(changes(onAir), (QList<bool>{true, false}));
+    QCOMPARE(changes(playing), (QList<bool>{true, false}));
+}
+
+void OnAirTest::failedOpenNeverGoesOnAir() {
+    QSignalSpy onAir(&session(), &ToneSession::onAirChanged);
+    fakes().device.openResult = kDeviceErrorBadFormat;
+    session().playBurst();
+    settle();
+    QVERIFY(!session().onAir());
+    QCOMPARE(onAir.count(), 0);
+    QCOMPARE(fakes().messages.shown.size(), 1);
+}
+
+// A sequence keeps the state on from its start to its end, through the keys' closes and the spacings.
+void OnAirTest::sequenceStaysOnAirBetweenKeys() {
+    QSignalSpy onAir(&session(), &ToneSession::onAirChanged);
+    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
+    session().setToneLength(100);
+    session().setSpacing(50);
+    session().setRecordedKeys(QStringLiteral("123"));
+    Autopilot pilot(session(), fakes());
+    int offWhileRunning = 0;
+    QObject watch;
+    connect(&session(), &ToneSession::onAirChanged, &watch, [&](bool on) {
+        if (!on && session().sequenceRunning()) ++offWhileRunning;
+    });
+    session().playSequence();
+    QVERIFY(!pilot.gaveUp);
+    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    // The player is done when it has handed over its last key; the state holds until that tone ends.
+    QVERIFY(session().onAir());
+    QVERIFY(elapse(fakes(), session().toneLengthTimer()));
+    QVERIFY(!session().onAir());
+    QCOMPARE(fakes().device.opens, 3);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("123"));
+    QCOMPARE(offWhileRunning, 0);
+    QCOMPARE(changes(onAir), (QList<bool>{true, false}));
+}
+
+// A level change's restart closes and reopens the device: the tone goes on, and so does the state.
+void OnAirTest::levelRestartStaysOnAir() {
+    session().playBurst();
+    settle();
+    QSignalSpy onAir(&session(), &ToneSession::onAirChanged);
+    session().setLeftLevel(12);
+    session().applyLevels();
+    settle();
+    QCOMPARE(fakes().device.opens, 2);
+    QVERIFY(session().output().playing);
+    QVERIFY(session().onAir());
+    QCOMPARE(onAir.count(), 0); // a transmitter keyed by it is not released for the restart
+
+    // Stop pressed while a restart waits for the close: off once, and nothing reopens.
+    session().setLeftLevel(18);
+    fakes().device.beforeClose = [this] { session().toggle(); };
+    session().applyLevels();
+    settle();
+    QCOMPARE(fakes().device.opens, 2);
+    QVERIFY(!session().onAir());
+    QCOMPARE(changes(onAir), QList<bool>{false});
+}
+
+QTEST_GUILESS_MAIN(OnAirTest)
+#include "OnAirTest.moc"
