@@ -156,7 +156,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void showRecordedKeys(const QString& keys);
     void showPlaying(bool playing);
     void showSequenceRunning(bool running);
-    void uncheckOtherPresets(int n);
+    void showSelectedPreset(int n);
     void showPresetPanel(bool shown);
     bool handleRecorderKey(QKeyEvent* event);
     void limitRecorderInput(const QString& edited);

@@ -65,7 +65,7 @@ void MainWindow::connectHandlers() {
     connect(&session_, &ToneSession::presetTextChanged, this, [this](int n, const QString& text) {
         if (ui_.presetEdits[n]->text() != text) ui_.presetEdits[n]->setText(text);
     });
-    connect(&session_, &ToneSession::presetSelected, this, &MainWindow::uncheckOtherPresets);
+    connect(&session_, &ToneSession::presetSelected, this, &MainWindow::showSelectedPreset);
     connect(&session_, &ToneSession::playbackStarting, this, [this] { ui_.freeToneEdit->setEnabled(false); });
     connect(&session_, &ToneSession::playingChanged, this, &MainWindow::showPlaying);
     connect(&session_, &ToneSession::sequenceRunningChanged, this, &MainWindow::showSequenceRunning);
@@ -251,7 +251,9 @@ void MainWindow::showSequenceRunning(bool running) {
     ui_.startButton->setEnabled(!running);
 }
 
-void MainWindow::uncheckOtherPresets(int n) {
+// The selected preset's box ticked, every other one unticked, and its keys ready to edit.
+void MainWindow::showSelectedPreset(int n) {
+    if (n > 0 && !ui_.presetChecks[n]->isChecked()) ui_.presetChecks[n]->setChecked(true);
     for (int i = 1; i <= ToneSession::kPresetCount; ++i)
         if (i != n && ui_.presetChecks[i]->isChecked()) ui_.presetChecks[i]->setChecked(false);
     if (n > 0) ui_.presetEdits[n]->setFocus();

@@ -71,6 +71,7 @@ public:
     const QString& recordedKeys() const { return recordedKeys_; }
     const QString& presetText(int n) const { return presetTexts_[n]; } // n 1..10
     int selectedPreset() const { return selectedPreset_; }              // 0 none
+    bool presetsShown() const { return presetsShown_; }
     bool sequenceRunning() const { return sequenceRunning_; }
     const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet played
     bool onAir() const { return onAir_; }
