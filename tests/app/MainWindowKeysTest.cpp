@@ -27,49 +27,49 @@ class LoggedWindow : public MainWindow {
     explicit LoggedWindow(FakeServices& fakes) : MainWindow(fakes.services()) {}
     QStringList calls;
 
-    void toggle() override { calls << "btnStartClick"; }
-    void playDtmfKey(int keyIndex) override { calls << QStringLiteral("KeypadClick(%1)").arg(keyIndex); }
-    void playCtcss(int n) override { calls << QStringLiteral("CtcssClick(%1)").arg(n); }
-    void playFreeTone() override { calls << "ButtonToneClick"; }
-    void playBurst() override { calls << "ButtonTone1750Click"; }
-    void freeToneTextChanged() override { calls << "edtF1Change"; }
-    void leftLevelChanged() override { calls << "tkbLeftLevelChange"; }
-    void rightLevelChanged() override { calls << "tkbRightLevelChange"; }
-    void channelSwitched() override { calls << "chkLeftClick"; }
-    void correctionChanged() override { calls << "SpinEditCorrectionChange"; }
+    void toggle() override { calls << "toggle"; }
+    void playDtmfKey(int keyIndex) override { calls << QStringLiteral("playDtmfKey(%1)").arg(keyIndex); }
+    void playCtcss(int n) override { calls << QStringLiteral("playCtcss(%1)").arg(n); }
+    void playFreeTone() override { calls << "playFreeTone"; }
+    void playBurst() override { calls << "playBurst"; }
+    void freeToneTextChanged() override { calls << "freeToneTextChanged"; }
+    void leftLevelChanged() override { calls << "leftLevelChanged"; }
+    void rightLevelChanged() override { calls << "rightLevelChanged"; }
+    void channelSwitched() override { calls << "channelSwitched"; }
+    void correctionChanged() override { calls << "correctionChanged"; }
     void recorderKeyTyped(QChar& key) override {
-        calls << QStringLiteral("EditDTMFKeyPress(%1)").arg(key.unicode());
+        calls << QStringLiteral("recorderKeyTyped(%1)").arg(key.unicode());
         key = QChar();
     }
-    void playSequence() override { calls << "MenuReplaylastDTMFClick"; }
-    void clearRecorder() override { calls << "MenuClearLastSequenceClick"; }
+    void playSequence() override { calls << "playSequence"; }
+    void clearRecorder() override { calls << "clearRecorder"; }
     void showPresets() override {
-        calls << "MenuPresetDTMFClick";
+        calls << "showPresets";
         MainWindow::showPresets();
     }
     void hidePresets() override {
-        calls << "BitBtnCloseDTMFClick";
+        calls << "hidePresets";
         MainWindow::hidePresets();
     }
-    void stopSequence() override { calls << "BitBtnStopSequenceClick"; }
+    void stopSequence() override { calls << "stopSequence"; }
     void stopSequencePressed(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
-        calls << QStringLiteral("BitBtnStopSequenceMouseDown(%1)").arg(int(b));
+        calls << QStringLiteral("stopSequencePressed(%1)").arg(int(b));
     }
     void stopSequenceReleased(Qt::MouseButton b, Qt::KeyboardModifiers, QPoint) override {
-        calls << QStringLiteral("BitBtnStopSequenceMouseUp(%1)").arg(int(b));
+        calls << QStringLiteral("stopSequenceReleased(%1)").arg(int(b));
     }
-    void presetTicked(int n) override { calls << QStringLiteral("CheckBoxDTMFClick(%1)").arg(n); }
-    void presetEdited(int n) override { calls << QStringLiteral("EditDTMFChange(%1)").arg(n); }
-    void exitClicked() override { calls << "btnExitClick"; }
+    void presetTicked(int n) override { calls << QStringLiteral("presetTicked(%1)").arg(n); }
+    void presetEdited(int n) override { calls << QStringLiteral("presetEdited(%1)").arg(n); }
+    void exitClicked() override { calls << "exitClicked"; }
     void prepareToClose(bool& canClose) override {
-        calls << "FormCloseQuery";
+        calls << "prepareToClose";
         canClose = true;
     }
-    void saveOnClose() override { calls << "FormClose"; }
+    void saveOnClose() override { calls << "saveOnClose"; }
 };
 
 QString keyText(char16_t c) {
-    return QStringLiteral("EditDTMFKeyPress(%1)").arg(int(c));
+    return QStringLiteral("recorderKeyTyped(%1)").arg(int(c));
 }
 } // namespace
 
@@ -142,18 +142,18 @@ void MainWindowKeysTest::enterPressesStartOrTheFocusedButton_data() {
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("in the frequency box") << "edtF1" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
+    QTest::newRow("in the frequency box") << "edtF1" << int(Qt::Key_Return) << QStringList{"toggle"};
     QTest::newRow("keypad Enter in a spin edit")
-        << "SpinEditDuree" << int(Qt::Key_Enter) << QStringList{"btnStartClick"};
-    QTest::newRow("in the recorder") << "EditDTMF" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
-    QTest::newRow("on a level bar") << "tkbLeftLevel" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
-    QTest::newRow("on a check box") << "chkLeft" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
-    QTest::newRow("on Start") << "btnStart" << int(Qt::Key_Return) << QStringList{"btnStartClick"};
-    QTest::newRow("on a keypad button") << "Button5" << int(Qt::Key_Return) << QStringList{"KeypadClick(6)"};
+        << "SpinEditDuree" << int(Qt::Key_Enter) << QStringList{"toggle"};
+    QTest::newRow("in the recorder") << "EditDTMF" << int(Qt::Key_Return) << QStringList{"toggle"};
+    QTest::newRow("on a level bar") << "tkbLeftLevel" << int(Qt::Key_Return) << QStringList{"toggle"};
+    QTest::newRow("on a check box") << "chkLeft" << int(Qt::Key_Return) << QStringList{"toggle"};
+    QTest::newRow("on Start") << "btnStart" << int(Qt::Key_Return) << QStringList{"toggle"};
+    QTest::newRow("on a keypad button") << "Button5" << int(Qt::Key_Return) << QStringList{"playDtmfKey(6)"};
     QTest::newRow("on a CTCSS button")
-        << "buttonCTCSS2" << int(Qt::Key_Return) << QStringList{"CtcssClick(2)"};
-    QTest::newRow("on TONE") << "ButtonTone" << int(Qt::Key_Enter) << QStringList{"ButtonToneClick"};
-    QTest::newRow("on Exit") << "btnExit" << int(Qt::Key_Return) << QStringList{"btnExitClick"};
+        << "buttonCTCSS2" << int(Qt::Key_Return) << QStringList{"playCtcss(2)"};
+    QTest::newRow("on TONE") << "ButtonTone" << int(Qt::Key_Enter) << QStringList{"playFreeTone"};
+    QTest::newRow("on Exit") << "btnExit" << int(Qt::Key_Return) << QStringList{"exitClicked"};
 }
 
 void MainWindowKeysTest::enterPressesStartOrTheFocusedButton() {
@@ -174,7 +174,7 @@ void MainWindowKeysTest::enterFallsToSequenceWhenStartCannotTakeFocus() {
     QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_Return);
     controlsOf(form_).playSequenceButton->setEnabled(false);
     QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_Return);
-    QCOMPARE(form_->calls, QStringList{"MenuReplaylastDTMFClick"});
+    QCOMPARE(form_->calls, QStringList{"playSequence"});
 }
 
 void MainWindowKeysTest::escapeClosesPresetsOnlyWhileShown() {
@@ -192,7 +192,7 @@ void MainWindowKeysTest::escapeClosesPresetsOnlyWhileShown() {
     QTest::keyClick(controlsOf(form_).presetEdits[3], Qt::Key_Escape);
     QVERIFY(!controlsOf(form_).presetPanel->isVisible());
     QVERIFY(controlsOf(form_).ctcssPanel->isVisible());
-    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "BitBtnCloseDTMFClick"}));
+    QCOMPARE(form_->calls, (QStringList{"showPresets", "hidePresets"}));
 }
 
 void MainWindowKeysTest::menuShortcutsWorkInsideEdits_data() {
@@ -202,12 +202,12 @@ void MainWindowKeysTest::menuShortcutsWorkInsideEdits_data() {
     const QStringList edits = {"edtF1", "EditDTMF", "SpinEditCorrection", "EditDTMF1"};
     for (const QString& edit : edits) {
         QTest::addRow("Ctrl+X in %s", qPrintable(edit))
-            << edit << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+            << edit << int(Qt::Key_X) << "clearRecorder";
         QTest::addRow("Ctrl+R in %s", qPrintable(edit))
-            << edit << int(Qt::Key_R) << "MenuReplaylastDTMFClick";
-        QTest::addRow("Ctrl+S in %s", qPrintable(edit)) << edit << int(Qt::Key_S) << "MenuPresetDTMFClick";
+            << edit << int(Qt::Key_R) << "playSequence";
+        QTest::addRow("Ctrl+S in %s", qPrintable(edit)) << edit << int(Qt::Key_S) << "showPresets";
     }
-    QTest::addRow("Ctrl+X on a button") << "Button1" << int(Qt::Key_X) << "MenuClearLastSequenceClick";
+    QTest::addRow("Ctrl+X on a button") << "Button1" << int(Qt::Key_X) << "clearRecorder";
 }
 
 void MainWindowKeysTest::menuShortcutsWorkInsideEdits() {
@@ -236,9 +236,9 @@ void MainWindowKeysTest::altKeysPressTheirButtons() {
     controlsOf(form_).freeToneEdit->setFocus();
     QTRY_VERIFY(controlsOf(form_).freeToneEdit->hasFocus());
     QTest::keyClick(controlsOf(form_).freeToneEdit, Qt::Key_S, Qt::AltModifier);
-    QTRY_COMPARE(form_->calls, QStringList{"btnStartClick"});
+    QTRY_COMPARE(form_->calls, QStringList{"toggle"});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X, Qt::AltModifier);
-    QTRY_COMPARE(form_->calls, (QStringList{"btnStartClick", "btnExitClick"}));
+    QTRY_COMPARE(form_->calls, (QStringList{"toggle", "exitClicked"}));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::AltModifier);
     QTRY_VERIFY(controlsOf(form_).fileMenu->isVisible());
     controlsOf(form_).fileMenu->close();
@@ -450,17 +450,17 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
 void MainWindowKeysTest::changesFromCodeRaiseHandlers_data() {
     QTest::addColumn<int>("change");
     QTest::addColumn<QStringList>("expected");
-    QTest::newRow("untick left channel") << 0 << QStringList{"chkLeftClick"};
-    QTest::newRow("untick right channel") << 1 << QStringList{"chkLeftClick"};
+    QTest::newRow("untick left channel") << 0 << QStringList{"channelSwitched"};
+    QTest::newRow("untick right channel") << 1 << QStringList{"channelSwitched"};
     QTest::newRow("tick an already ticked box") << 2 << QStringList{};
-    QTest::newRow("move left bar") << 3 << QStringList{"tkbLeftLevelChange"};
+    QTest::newRow("move left bar") << 3 << QStringList{"leftLevelChanged"};
     QTest::newRow("right bar to its own position") << 4 << QStringList{};
-    QTest::newRow("right bar beyond range is clamped first") << 5 << QStringList{"tkbRightLevelChange"};
-    QTest::newRow("frequency text") << 6 << QStringList{"edtF1Change"};
+    QTest::newRow("right bar beyond range is clamped first") << 5 << QStringList{"rightLevelChanged"};
+    QTest::newRow("frequency text") << 6 << QStringList{"freeToneTextChanged"};
     QTest::newRow("same frequency text") << 7 << QStringList{};
-    QTest::newRow("correction value") << 8 << QStringList{"SpinEditCorrectionChange"};
-    QTest::newRow("tick preset 3") << 9 << QStringList{"CheckBoxDTMFClick(3)"};
-    QTest::newRow("preset 4 text") << 10 << QStringList{"EditDTMFChange(4)"};
+    QTest::newRow("correction value") << 8 << QStringList{"correctionChanged"};
+    QTest::newRow("tick preset 3") << 9 << QStringList{"presetTicked(3)"};
+    QTest::newRow("preset 4 text") << 10 << QStringList{"presetEdited(4)"};
     QTest::newRow("tone length has no handler") << 11 << QStringList{};
 }
 
@@ -515,7 +515,7 @@ void MainWindowKeysTest::clicksReachTheirHandlers() {
     QTest::mouseClick(controlsOf(form_).burstButton, Qt::LeftButton);
     QTest::mouseClick(controlsOf(form_).startButton, Qt::LeftButton);
     QCOMPARE(form_->calls,
-             (QStringList{"CtcssClick(50)", "KeypadClick(13)", "ButtonTone1750Click", "btnStartClick"}));
+             (QStringList{"playCtcss(50)", "playDtmfKey(13)", "playBurst", "toggle"}));
 }
 
 void MainWindowKeysTest::sequenceButtonsSeeEveryMouseButton() {
@@ -523,7 +523,7 @@ void MainWindowKeysTest::sequenceButtonsSeeEveryMouseButton() {
     QTest::mouseClick(controlsOf(form_).playSequenceButton, Qt::RightButton);
     QVERIFY(controlsOf(form_).presetPanel->isVisible());
     QTest::mouseClick(controlsOf(form_).playSequenceButton, Qt::LeftButton);
-    QCOMPARE(form_->calls, (QStringList{"MenuPresetDTMFClick", "MenuReplaylastDTMFClick"}));
+    QCOMPARE(form_->calls, (QStringList{"showPresets", "playSequence"}));
 
     form_->calls.clear();
     controlsOf(form_).playSequenceButton->hide();
@@ -532,14 +532,14 @@ void MainWindowKeysTest::sequenceButtonsSeeEveryMouseButton() {
     QTest::mousePress(controlsOf(form_).stopSequenceButton, Qt::MiddleButton);
     QTest::mouseRelease(controlsOf(form_).stopSequenceButton, Qt::MiddleButton);
     QTest::mouseClick(controlsOf(form_).stopSequenceButton, Qt::LeftButton);
-    QCOMPARE(form_->calls, (QStringList{"BitBtnStopSequenceMouseDown(4)", "BitBtnStopSequenceMouseUp(4)",
-                                        "BitBtnStopSequenceMouseDown(1)", "BitBtnStopSequenceMouseUp(1)",
-                                        "BitBtnStopSequenceClick"}));
+    QCOMPARE(form_->calls, (QStringList{"stopSequencePressed(4)", "stopSequenceReleased(4)",
+                                        "stopSequencePressed(1)", "stopSequenceReleased(1)",
+                                        "stopSequence"}));
 }
 
 void MainWindowKeysTest::closingRunsQueryThenClose() {
     controlsOf(form_).exitAction->trigger();
-    QCOMPARE(form_->calls, (QStringList{"FormCloseQuery", "FormClose"}));
+    QCOMPARE(form_->calls, (QStringList{"prepareToClose", "saveOnClose"}));
     QVERIFY(!form_->isVisible());
 }
 
