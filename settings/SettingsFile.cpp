@@ -75,7 +75,7 @@ bool settingsFileExists(const QString& dir) {
     return ::lstat(pathIn(dir, kIniFileName).constData(), &st) == 0;
 }
 
-std::optional<LineList> loadSettingsFile(const QString& dir, QString* error_text) {
+std::optional<LineList> loadSettingsFile(const QString& dir, QString* errorOut) {
     const QByteArray path = pathIn(dir, kIniFileName);
     // Not blocking: a named pipe in its place must not hold the window up until someone writes to it.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -110,7 +110,7 @@ std::optional<LineList> loadSettingsFile(const QString& dir, QString* error_text
     }
     if (error != 0) errorDescription = errorText(error);
     if (!errorDescription.isEmpty()) {
-        if (error_text) *error_text = errorDescription;
+        if (errorOut) *errorOut = errorDescription;
         return std::nullopt;
     }
     return LineList::fromBytes(bytes);
@@ -141,7 +141,7 @@ bool renameNoReplace(const QString& from, const QString& to) {
 }
 
 bool saveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool iniExistedAtStart, bool* installed, QString* error_text) {
+                      bool iniExistedAtStart, bool* installed, QString* errorOut) {
     if (installed) *installed = false;
     const QByteArray temp = pathIn(dir, kTempIniFileName);
     const QByteArray ini = pathIn(dir, kIniFileName);
@@ -162,7 +162,7 @@ bool saveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding
     }
     if (error != 0) {
         const QString fullTempName = QDir(dir).absoluteFilePath(QString::fromLatin1(kTempIniFileName));
-        if (error_text) *error_text = fullTempName + ": " + errorText(error);
+        if (errorOut) *errorOut = fullTempName + ": " + errorText(error);
         return false;
     }
 

@@ -19,15 +19,15 @@ QString settingsFilePath(const QString& dir);
 bool settingsFileExists(const QString& dir);
 
 // Reads and decodes the whole settings file (a symbolic link is followed). Empty when it cannot be
-// opened or read, or is no regular file; `error_text` (if given) then receives the system's
+// opened or read, or is no regular file; `errorOut` (if given) then receives the system's
 // description of the failure ("Not a regular file" where the system has none).
-std::optional<LineList> loadSettingsFile(const QString& dir, QString* error_text = nullptr);
+std::optional<LineList> loadSettingsFile(const QString& dir, QString* errorOut = nullptr);
 
 // Writes `lines` in `encoding` to a new kTempIniFileName (first removing the name of a leftover one,
 // a symbolic link as a link) and checks every step, down to the data reaching the disk; the new file
 // is made read-only before it is put in place. When that fails the partial temporary file is removed,
 // the settings file is left as it was, and the result is false (the caller reports "Can't create"
-// and the settings file's path); `error_text` (if given) then receives the temporary file's full path
+// and the settings file's path); `errorOut` (if given) then receives the temporary file's full path
 // and the system's description of the failure.
 // Otherwise the temporary file becomes the settings file, and the result is true whatever happens next:
 //   - iniExistedAtStart: one atomic rename replaces the old file (read-only or not), so there is
@@ -37,7 +37,7 @@ std::optional<LineList> loadSettingsFile(const QString& dir, QString* error_text
 // Nothing is written, removed or has its modes changed through a symbolic link. `installed` (if given)
 // tells whether the rename took place.
 bool saveSettingsFile(const QString& dir, const QStringList& lines, LineEncoding encoding,
-                      bool iniExistedAtStart, bool* installed = nullptr, QString* error_text = nullptr);
+                      bool iniExistedAtStart, bool* installed = nullptr, QString* errorOut = nullptr);
 
 // File modes standing for the read-only attribute: no write bits at all. False for a symbolic link,
 // whose target is left alone.

@@ -141,16 +141,16 @@ QString renderToWav(const RenderJob& job) {
         generator.frequency = tone.fMin;
         generator.secondFrequency = tone.fMinBis;
         generator.resetPhases();
-        const std::uint32_t chunk_bytes = generator.prepareOutput(tone.dtmfKeyIndex);
+        const std::uint32_t bytesPerChunk = generator.prepareOutput(tone.dtmfKeyIndex);
         for (std::int64_t left = framesOf(job.lengthMs); left > 0;) {
-            const std::int64_t frames = std::min<std::int64_t>(left, chunk_bytes / kBytesPerFrame);
+            const std::int64_t frames = std::min<std::int64_t>(left, bytesPerChunk / kBytesPerFrame);
             generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
             if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
             left -= frames;
         }
         std::fill(chunk.begin(), chunk.end(), AudioSample{0});
         for (std::int64_t left = framesOf(job.spacingMs); left > 0;) {
-            const std::int64_t frames = std::min<std::int64_t>(left, chunk_bytes / kBytesPerFrame);
+            const std::int64_t frames = std::min<std::int64_t>(left, bytesPerChunk / kBytesPerFrame);
             if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
             left -= frames;
         }

@@ -1,5 +1,7 @@
 #include "audio/device/RtAudioOutput.h"
 
+#include "audio/device/RtAudioDevices.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -29,46 +31,6 @@ bool formatIsPlayable(const PcmFormat& f) {
     return f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
            f.blockAlign == f.channels * 2 && f.samplesPerSec > 0 &&
            f.avgBytesPerSec == f.samplesPerSec * f.blockAlign;
-}
-
-bool compiled(RtAudio::Api api) {
-    std::vector<RtAudio::Api> apis;
-    RtAudio::getCompiledApi(apis);
-    return std::find(apis.begin(), apis.end(), api) != apis.end();
-}
-
-std::vector<RtAudio::DeviceInfo> listDevices(RtAudio& rtaudio) {
-    const unsigned count = rtaudio.getDeviceCount();
-    std::vector<RtAudio::DeviceInfo> infos(count);
-    for (unsigned i = 0; i < count; ++i) infos[i] = rtaudio.getDeviceInfo(i);
-    return infos;
-}
-
-// The index of the output to play to in `infos`, or infos.size() when there is none. (Not
-// getDefaultOutputDevice(): it lists the devices all over again.)
-std::size_t chooseDevice(const std::vector<RtAudio::DeviceInfo>& infos, const std::string& name) {
-    for (std::size_t i = 0; i < infos.size() && name.empty(); ++i) {
-        if (infos[i].outputChannels > 0 && infos[i].isDefaultOutput) return i;
-    }
-    for (std::size_t i = 0; i < infos.size(); ++i) {
-        if (infos[i].outputChannels > 0 && (name.empty() || infos[i].name == name)) return i;
-    }
-    return infos.size();
-}
-
-bool accepts(const RtAudio::DeviceInfo& info, const PcmFormat& format) {
-    const auto& rates = info.sampleRates;
-    return info.outputChannels >= format.channels &&
-           (rates.empty() || std::find(rates.begin(), rates.end(), format.samplesPerSec) != rates.end());
-}
-
-// RtAudio says why an open failed only in words.
-std::uint32_t openFailure(const std::string& text, bool busy) {
-    if (busy) return kDeviceErrorBusy;
-    if (text.find("unsupported") != std::string::npos || text.find("not supported") != std::string::npos)
-        return kDeviceErrorBadFormat;
-    if (text.find("error connecting") != std::string::npos) return kDeviceErrorNoDriver; // no server
-    return kDeviceErrorUnspecified;
 }
 
 // PulseAudio's simple API, which RtAudio uses, fills a new stream about 200 ms ahead unless the
@@ -172,8 +134,8 @@ struct RtAudioOutput::Callbacks {
 
 RtAudioOutput::RtAudioOutput(RtAudioOutputConfig config)
     : config_(std::move(config)), queue_(8), notes_(16), spans_(16) {
-    static std::once_flag quiet_alsa;
-    std::call_once(quiet_alsa, [] { snd_lib_error_set_handler(quietAlsa); });
+    static std::once_flag alsaQuieted;
+    std::call_once(alsaQuieted, [] { snd_lib_error_set_handler(quietAlsa); });
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ >= 0) {
         notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read);
@@ -272,7 +234,7 @@ std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* cl
 std::unique_ptr<RtAudioOutput::Stream> RtAudioOutput::openStream(const PcmFormat& format, std::uint32_t& result) {
     bool anyOutput = false, unreachable = false;
     for (RtAudio::Api api : kApiPreference) {
-        if (!compiled(api)) continue;
+        if (!apiCompiled(api)) continue;
         try {
             auto rtaudio = std::make_unique<RtAudio>(api);
             rtaudio->showWarnings(false);
@@ -280,7 +242,7 @@ std::unique_ptr<RtAudioOutput::Stream> RtAudioOutput::openStream(const PcmFormat
             anyOutput = anyOutput || chooseDevice(infos, {}) < infos.size();
             const std::size_t device = chooseDevice(infos, config_.outputName);
             if (device == infos.size()) continue;
-            if (!accepts(infos[device], format)) {
+            if (!deviceAccepts(infos[device], format)) {
                 result = kDeviceErrorBadFormat;
                 return nullptr;
             }
@@ -382,9 +344,9 @@ std::chrono::steady_clock::time_point RtAudioOutput::playbackStartTime() const {
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(startRenderedNs_.load()));
 }
 
-// Ends the open playback at the frame due at `now_ns`: what its headers hold up to there is copied to
+// Ends the open playback at the frame due at `timeNs`: what its headers hold up to there is copied to
 // the tail store (it plays on from there), and every header is handed back.
-void RtAudioOutput::cutLiveLocked(std::int64_t now_ns) {
+void RtAudioOutput::cutLiveLocked(std::int64_t timeNs) {
     if (!live_) return;
     live_ = false;
     Span& span = spans_.back();
@@ -393,7 +355,7 @@ void RtAudioOutput::cutLiveLocked(std::int64_t now_ns) {
         returnQueuedLocked();
         return;
     }
-    span.keep = std::max(framesIn(now_ns - span.begunNs, rate_), span.played);
+    span.keep = std::max(framesIn(timeNs - span.begunNs, rate_), span.played);
     std::size_t wanted = static_cast<std::size_t>(span.keep - span.played) * blockAlign_;
     wanted = std::min(wanted, (tail_.size() - tailBytes_) / blockAlign_ * blockAlign_);
     std::size_t stored = 0;
@@ -440,18 +402,18 @@ std::size_t RtAudioOutput::copyFromQueueLocked(unsigned char* out, std::size_t b
 
 // Audio thread: ties the stream to the clock. `boundNs` is the latest origin that puts the block
 // about to be rendered wholly before the clock's present frame.
-void RtAudioOutput::followClockLocked(std::int64_t now_ns, std::int64_t frames) {
-    const std::int64_t boundNs = now_ns - nsOf(rendered_ + frames, rate_);
+void RtAudioOutput::followClockLocked(std::int64_t timeNs, std::int64_t frames) {
+    const std::int64_t boundNs = timeNs - nsOf(rendered_ + frames, rate_);
     if (settled_) {
         originNs_ = std::min(originNs_, boundNs);
         return;
     }
     if (firstCallbackNs_ == 0) {
-        firstCallbackNs_ = now_ns;
+        firstCallbackNs_ = timeNs;
         originNs_ = boundNs;
     }
     originNs_ = std::min(originNs_, boundNs);
-    if (now_ns - firstCallbackNs_ >= kSettleNs) {
+    if (timeNs - firstCallbackNs_ >= kSettleNs) {
         originNs_ -= kClockMarginNs;
         settled_ = true;
     }

@@ -95,9 +95,9 @@ private:
     void dropStream();
     void idleTimeout();
     int render(unsigned char* out, std::size_t frames);
-    void followClockLocked(std::int64_t now_ns, std::int64_t frames);
+    void followClockLocked(std::int64_t timeNs, std::int64_t frames);
     bool fixStartLocked(Span& span, bool live, std::int64_t pos, std::int64_t end);
-    void cutLiveLocked(std::int64_t now_ns);
+    void cutLiveLocked(std::int64_t timeNs);
     std::size_t copyFromQueueLocked(unsigned char* out, std::size_t bytes);
     void deviceLost();
     void postLocked(NoteKind kind, ChunkHeader* header = nullptr);

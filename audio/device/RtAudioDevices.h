@@ -1,0 +1,26 @@
+#pragma once
+// The outputs RtAudio offers and the one a playback goes to.
+#include "audio/device/AudioOutputDevice.h"
+
+#include <rtaudio/RtAudio.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// True when this RtAudio was built with `api`.
+bool apiCompiled(RtAudio::Api api);
+
+// Every device the API lists, probed.
+std::vector<RtAudio::DeviceInfo> listDevices(RtAudio& rtaudio);
+
+// The index of the output to play to in `infos`: the one named `name`, or with no name the default output
+// (else the first with output channels); infos.size() when there is none.
+std::size_t chooseDevice(const std::vector<RtAudio::DeviceInfo>& infos, const std::string& name);
+
+// The device can play `format`: enough output channels and, when it lists its rates, the format's rate.
+bool deviceAccepts(const RtAudio::DeviceInfo& info, const PcmFormat& format);
+
+// The device error of a failed open, from RtAudio's words (it gives no code) and whether the device was busy.
+std::uint32_t openFailure(const std::string& text, bool busy);
