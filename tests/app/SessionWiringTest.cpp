@@ -79,6 +79,7 @@ void SessionWiringTest::controlsReachTheSession_data() {
     row("edtF1",              kSetText,  "4,4",  "freeToneText",   "1000");
     row("SpinEditDuree",      kSetText,  "300",  "toneLength",     "300");
     row("SpinEditDuree",      kSetText,  "-20",  "toneLength",     "-20");
+    row("SpinEditDuree",      kSetText,  "1x",   "toneLength",     "0");
     row("SpinEditSpacing",    kSetText,  "150",  "spacing",        "150");
     row("SpinEditCorrection", kSetText,  "-7",   "correction",     "-7");
     row("tkbLeftLevel",       kSetValue, "12",   "levels",         "12/12 on/on");
