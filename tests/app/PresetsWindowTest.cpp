@@ -1,5 +1,5 @@
-// The preset panel: key characters only in every preset, one preset selected at most, and the ways the
-// panel opens and closes.
+// The preset panel as the user handles it: the caret after a filtered text, typing, the focus on
+// ticking, and the ways the panel opens and closes.
 #include "ToneDriving.h"
 #include "tests/support/WindowControls.h"
 
@@ -11,15 +11,15 @@
 #include <QPushButton>
 #include <QTest>
 
-class PresetsTest : public QObject {
+class PresetsWindowTest : public QObject {
     Q_OBJECT
   private slots:
-    void init();
+    void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
-    void presetsKeepOnlyKeyCharacters_data();
-    void presetsKeepOnlyKeyCharacters();
+    void filteredTextPutsTheCaretAtTheEnd_data();
+    void filteredTextPutsTheCaretAtTheEnd();
     void typingKeepsKeysAndPutsTheCaretAtTheEnd();
-    void oneSelectedPresetAtMost();
+    void tickedPresetTakesTheFocus();
     void rightClickOnSequenceOpensThePanelOnly();
 
   private:
@@ -29,38 +29,22 @@ class PresetsTest : public QObject {
     std::unique_ptr<WindowUnderTest> t_;
 };
 
-void PresetsTest::init() {
-    t_ = std::make_unique<WindowUnderTest>();
-}
-
-void PresetsTest::showWindow() {
+void PresetsWindowTest::showWindow() {
     form().show();
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
 }
 
-void PresetsTest::presetsKeepOnlyKeyCharacters_data() {
+void PresetsWindowTest::filteredTextPutsTheCaretAtTheEnd_data() {
     QTest::addColumn<bool>("paste"); // else read from the settings file
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("kept");
-    for (bool paste : {true, false}) {
-        const char* how = paste ? "pasted" : "from settings";
-        QTest::addRow("%s: blanks, dashes, letters", how) << paste << "12 34-ab*#xyz CD"
-                                                          << "1234ab*#CD";
-        QTest::addRow("%s: last character no key", how) << paste << "123e"
-                                                        << "123";
-        QTest::addRow("%s: no key character at all", how) << paste << "xyz -+"
-                                                          << "";
-        QTest::addRow("%s: look-alikes", how) << paste << QStringLiteral("1\uFF12\u0663\u0410#") << "1#";
-        QTest::addRow("%s: keys only", how) << paste << "*0#Dd"
-                                            << "*0#Dd";
-    }
+    QTest::newRow("pasted") << true;
+    QTest::newRow("from settings") << false;
 }
 
-void PresetsTest::presetsKeepOnlyKeyCharacters() {
+void PresetsWindowTest::filteredTextPutsTheCaretAtTheEnd() {
     QFETCH(bool, paste);
-    QFETCH(QString, text);
-    QFETCH(QString, kept);
+    const QString text = QStringLiteral("12 34-ab*#xyz CD");
+    const QString kept = QStringLiteral("1234ab*#CD");
     QLineEdit* edit = controlsOf(form()).presetEdits[6];
     if (paste) {
         edit->setText(QStringLiteral("0"));
@@ -75,7 +59,7 @@ void PresetsTest::presetsKeepOnlyKeyCharacters() {
     QVERIFY(!edit->hasSelectedText());
 }
 
-void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
+void PresetsWindowTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
     showWindow();
     form().showPresets();
     QLineEdit* edit = controlsOf(form()).presetEdits[2];
@@ -96,30 +80,28 @@ void PresetsTest::typingKeepsKeysAndPutsTheCaretAtTheEnd() {
     QVERIFY(!edit->hasSelectedText());
 }
 
-void PresetsTest::oneSelectedPresetAtMost() {
+// A box ticked with the mouse sends the focus to its preset and unticks the other; unticking the
+// selected box leaves the focus where it was.
+void PresetsWindowTest::tickedPresetTakesTheFocus() {
     showWindow();
     form().showPresets();
     QTest::mouseClick(controlsOf(form()).presetChecks[5], Qt::LeftButton);
-    QCOMPARE(form().session().selectedPreset(), 5);
     QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[5]);
 
     QTest::mouseClick(controlsOf(form()).presetChecks[3], Qt::LeftButton);
     QVERIFY(controlsOf(form()).presetChecks[3]->isChecked());
     QVERIFY(!controlsOf(form()).presetChecks[5]->isChecked());
-    QCOMPARE(form().session().selectedPreset(), 3);
     QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[3]);
 
-    // Unchecking the selected box leaves none selected and the focus where it was.
     controlsOf(form()).presetEdits[8]->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[8]);
     controlsOf(form()).presetChecks[3]->setChecked(false);
-    QCOMPARE(form().session().selectedPreset(), 0);
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         QVERIFY(!controlsOf(form()).presetChecks[n]->isChecked());
     QCOMPARE(QApplication::focusWidget(), controlsOf(form()).presetEdits[8]);
 }
 
-void PresetsTest::rightClickOnSequenceOpensThePanelOnly() {
+void PresetsWindowTest::rightClickOnSequenceOpensThePanelOnly() {
     showWindow();
     controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
     QVERIFY(controlsOf(form()).presetPanel->isHidden());
@@ -137,5 +119,5 @@ void PresetsTest::rightClickOnSequenceOpensThePanelOnly() {
     QVERIFY(controlsOf(form()).ctcssPanel->isVisible());
 }
 
-QTEST_MAIN(PresetsTest)
-#include "PresetsTest.moc"
+QTEST_MAIN(PresetsWindowTest)
+#include "PresetsWindowTest.moc"

@@ -1,32 +1,35 @@
-// The recorder's keys and the sequence player through the window. The player waits in an event loop
-// of its own; an autopilot turns with that loop, lets the millisecond timers elapse and acts for the user.
-#include "ToneDriving.h"
-#include "tests/support/WindowControls.h"
-#include "app/SpinEdit.h"
+// The keys last played and the sequence player. The player waits in an event loop of its own; an
+// autopilot turns with that loop, lets the millisecond timers elapse and acts for the user.
+#include "tests/support/SessionDriving.h"
 
-#include <QAction>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 namespace {
 const QString kLengthZero =
     QStringLiteral("warning: Tone length must not be zero when playing a DTMF sequence!");
 const QString kNothing = QStringLiteral("warning: Nothing to play!");
 const QString kToneRunning = QStringLiteral("confirm: A tone is running. Do you want to stop this tone ?");
-// The sequence buttons, the two spin edits and Start, as SequenceTest::playerControls shows them.
-const QString kIdleControls = QStringLiteral("shown hidden-disabled shown shown shown");
-const QString kPlayingControls =
-    QStringLiteral("hidden-disabled shown shown-disabled shown-disabled shown-disabled");
+
+// The values a spy on a one-argument signal saw, in order.
+QList<bool> changes(const QSignalSpy& spy) {
+    QList<bool> seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).toBool();
+    return seen;
+}
+QStringList texts(const QSignalSpy& spy) {
+    QStringList seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).toString();
+    return seen;
+}
 } // namespace
 
 class SequenceTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<WindowUnderTest>(); }
+    void init() { t_ = std::make_unique<SessionUnderTest>(); }
     void cleanup() { t_.reset(); }
     void keyCharacters_data();
     void keyCharacters();
@@ -35,30 +38,15 @@ class SequenceTest : public QObject {
     void playerChoosesWhatToPlay();
     void keysFollowLengthAndSpacing();
     void onlyKeyCharactersPlay();
-    void mouseDownOnStopDropsTheRest();
+    void stopSequenceDropsTheRest();
     void clearingDuringASequenceEmptiesOnlyTheRecorder();
     void closingEndsTheSequence();
 
   private:
-    MainWindow& form() { return *t_->form; }
-    FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().session().output().playing; }
-    void showWindow() {
-        form().show();
-        form().activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(&form()));
-    }
-    // The controls the player swaps or locks, as a text to compare.
-    QString playerControls() {
-        auto state = [](QWidget* w) {
-            return QStringLiteral("%1%2").arg(w->isHidden() ? "hidden" : "shown",
-                                              w->isEnabled() ? "" : "-disabled");
-        };
-        return QStringList{state(controlsOf(form()).playSequenceButton), state(controlsOf(form()).stopSequenceButton),
-                           state(controlsOf(form()).toneLengthEdit), state(controlsOf(form()).spacingEdit), state(controlsOf(form()).startButton)}
-            .join(u' ');
-    }
-    std::unique_ptr<WindowUnderTest> t_;
+    ToneSession& session() { return t_->session; }
+    SessionFakes& fakes() { return *t_->fakes; }
+    bool isPlaying() { return session().output().playing; }
+    std::unique_ptr<SessionUnderTest> t_;
 };
 
 void SequenceTest::keyCharacters_data() {
@@ -86,34 +74,33 @@ void SequenceTest::keyCharacters() {
     QFETCH(int, keyIndex);
     QFETCH(double, low);
     QFETCH(double, high);
-    QChar key = typed.front();
-    form().recorderKeyTyped(key);
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    session().keyTyped(typed.front());
     settle();
-    QCOMPARE(key, QChar()); // nothing is inserted
     QCOMPARE(isPlaying(), keyIndex != 0);
     QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), keyIndex != 0 ? typed.toUpper() : QString());
+    QCOMPARE(texts(recorded), keyIndex != 0 ? QStringList{typed.toUpper()} : QStringList{});
+    QCOMPARE(session().recordedKeys(), keyIndex != 0 ? typed.toUpper() : QString());
     if (keyIndex == 0) return;
-    QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(keyIndex));
-    QCOMPARE(form().session().output().generator.frequency, low);
-    QCOMPARE(form().session().output().generator.secondFrequency, high);
+    QCOMPARE(session().selection(), ToneSelection::dtmfKey(keyIndex));
+    QCOMPARE(session().output().generator.frequency, low);
+    QCOMPARE(session().output().generator.secondFrequency, high);
 }
 
 void SequenceTest::keysTypedDuringAToneAreDropped() {
-    QChar key = u'5';
-    form().recorderKeyTyped(key);
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    session().keyTyped(u'5');
     settle();
     QVERIFY(isPlaying());
     for (char16_t c : {u'5', u'9', u'x'}) {
-        key = c;
-        form().recorderKeyTyped(key);
+        session().keyTyped(c);
         settle();
-        QCOMPARE(key, QChar());
     }
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(6));
+    QCOMPARE(session().selection(), ToneSelection::dtmfKey(6));
     QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("5"));
+    QCOMPARE(texts(recorded), QStringList{QStringLiteral("5")});
+    QCOMPARE(session().recordedKeys(), QStringLiteral("5"));
 }
 
 void SequenceTest::playerChoosesWhatToPlay_data() {
@@ -124,7 +111,7 @@ void SequenceTest::playerChoosesWhatToPlay_data() {
     QTest::addColumn<bool>("tone"); // a CTCSS tone plays when the player starts
     QTest::addColumn<bool>("answerYes");
     QTest::addColumn<QStringList>("messages");
-    QTest::addColumn<QString>("played"); // the keys the recorder holds afterwards; null: nothing played
+    QTest::addColumn<QString>("played"); // the keys recorded afterwards; null: nothing played
     const QString none;                  // no preset selected
     const QString empty = QStringLiteral("");
     // clang-format off
@@ -167,34 +154,37 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QFETCH(bool, answerYes);
     QFETCH(QStringList, messages);
     QFETCH(QString, played);
-    controlsOf(form()).toneLengthEdit->setValue(500);
-    if (tone) form().playCtcss(5);
+    session().setToneLength(500);
+    if (tone) session().playCtcss(5);
     settle();
-    controlsOf(form()).toneLengthEdit->setValue(length);
-    if (panel) form().showPresets();
+    session().setToneLength(length);
+    session().setPresetsShown(panel);
     if (!preset.isNull()) {
-        controlsOf(form()).presetChecks[3]->setChecked(true);
-        controlsOf(form()).presetEdits[3]->setText(preset);
+        session().selectPreset(3);
+        session().setPresetText(3, preset);
     }
-    controlsOf(form()).recorderEdit->setText(recorder);
+    session().setRecordedKeys(recorder);
     fakes().messages.answerYes = answerYes;
 
-    Autopilot pilot(form().session(), fakes());
-    form().playSequence();
+    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
+    Autopilot pilot(session(), fakes());
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
 
     QCOMPARE(fakes().messages.shown, messages);
-    QCOMPARE(playerControls(), kIdleControls);
+    QVERIFY(!session().sequenceRunning());
     if (played.isNull()) {
         // Nothing played, and a tone that was not stopped plays on with its length still running.
-        QCOMPARE(controlsOf(form()).recorderEdit->text(), recorder);
+        QCOMPARE(changes(running), QList<bool>{});
+        QCOMPARE(session().recordedKeys(), recorder);
         const bool stopped = messages.contains(kToneRunning) && answerYes;
         QCOMPARE(fakes().device.opens, tone ? 1 : 0);
         QCOMPARE(isPlaying(), tone && !stopped);
-        QCOMPARE(form().session().toneLengthTimer()->enabled(), tone && !stopped);
+        QCOMPARE(session().toneLengthTimer()->enabled(), tone && !stopped);
         return;
     }
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), played);
+    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(session().recordedKeys(), played);
     QCOMPARE(fakes().device.opens, int(tone) + played.size());
     QCOMPARE(fakes().device.mostOpenAtOnce, 1);
     // The player returns as soon as the last key has started: it waited only for the lengths before it.
@@ -203,34 +193,36 @@ void SequenceTest::playerChoosesWhatToPlay() {
 }
 
 void SequenceTest::keysFollowLengthAndSpacing() {
-    controlsOf(form()).toneLengthEdit->setValue(500);
-    controlsOf(form()).spacingEdit->setValue(200);
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
-    Autopilot pilot(form().session(), fakes());
-    QString during;
+    session().setToneLength(500);
+    session().setSpacing(200);
+    session().setRecordedKeys(QStringLiteral("12"));
+    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
+    Autopilot pilot(session(), fakes());
+    QList<bool> during; // running, as the first turn of the player's loop finds it
     pilot.script = [&] {
-        if (during.isEmpty()) during = playerControls();
+        if (during.isEmpty()) during << session().sequenceRunning();
     };
-    form().playSequence();
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
 
-    QCOMPARE(during, kPlayingControls);
+    QCOMPARE(during, QList<bool>{true});
     // Key 1 for its length, then the spacing, then key 2; the player returns as key 2 starts.
     QCOMPARE(pilot.elapsed, (QStringList{"500@1", "200@1"}));
-    QCOMPARE(playerControls(), kIdleControls);
+    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QVERIFY(!session().sequenceRunning());
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 500);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(session().output().generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 500);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
 }
 
 void SequenceTest::onlyKeyCharactersPlay() {
-    controlsOf(form()).toneLengthEdit->setValue(300);
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("x1-a b#?")); // only a paste can put such text there
-    Autopilot pilot(form().session(), fakes());
-    form().playSequence();
+    session().setToneLength(300);
+    session().setRecordedKeys(QStringLiteral("x1-a b#?")); // only a paste can put such text there
+    Autopilot pilot(session(), fakes());
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("1AB#"));
+    QCOMPARE(session().recordedKeys(), QStringLiteral("1AB#"));
     // With no spacing each key follows as soon as the previous one has closed; the last character
     // waits for its turn too, although it plays nothing.
     QCOMPARE(pilot.elapsed, (QStringList{"300@1", "300@2", "300@3", "300@4"}));
@@ -238,66 +230,68 @@ void SequenceTest::onlyKeyCharactersPlay() {
     QVERIFY(!isPlaying());
 }
 
-void SequenceTest::mouseDownOnStopDropsTheRest() {
-    showWindow();
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
-    Autopilot pilot(form().session(), fakes());
-    bool pressed = false;
-    bool endedAtPress = false;
+// Stop while the second key plays: the keys after it are dropped at once, the key plays to its length.
+void SequenceTest::stopSequenceDropsTheRest() {
+    session().setRecordedKeys(QStringLiteral("1234"));
+    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
+    Autopilot pilot(session(), fakes());
+    bool stopped = false;
+    bool endedAtStop = false;
     pilot.script = [&] {
-        if (pressed || fakes().device.opens < 2) return;
-        pressed = true;
-        QTest::mousePress(controlsOf(form()).stopSequenceButton, Qt::RightButton);
-        endedAtPress = form().session().keysLeft().isEmpty();
-        QTest::mouseRelease(controlsOf(form()).stopSequenceButton, Qt::RightButton);
+        if (stopped || fakes().device.opens < 2) return;
+        stopped = true;
+        session().stopSequence();
+        endedAtStop = session().keysLeft().isEmpty();
     };
-    form().playSequence();
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
-    QVERIFY(endedAtPress);
+    QVERIFY(endedAtStop);
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
     QVERIFY(isPlaying()); // key 2 ends by its length
-    QVERIFY(form().session().toneLengthTimer()->enabled());
-    QCOMPARE(playerControls(), kIdleControls);
+    QVERIFY(session().toneLengthTimer()->enabled());
+    QCOMPARE(changes(running), (QList<bool>{true, false}));
 }
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("123"));
-    Autopilot pilot(form().session(), fakes());
+    session().setRecordedKeys(QStringLiteral("123"));
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    Autopilot pilot(session(), fakes());
     bool cleared = false;
     pilot.script = [&] {
         if (cleared || fakes().device.opens < 2) return;
         cleared = true;
-        controlsOf(form()).clearSequenceAction->trigger();
+        session().clearRecordedKeys();
     };
-    form().playSequence();
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
     QVERIFY(cleared);
     QCOMPARE(fakes().device.opens, 3);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("3"));
+    // Emptied as the player starts, the keys as they play, emptied again, and the last key.
+    QCOMPARE(texts(recorded), (QStringList{"", "1", "12", "", "3"}));
+    QCOMPARE(session().recordedKeys(), QStringLiteral("3"));
 }
 
 void SequenceTest::closingEndsTheSequence() {
-    QTemporaryDir settings;
-    form().settingsDir = settings.path();
-    showWindow();
-    controlsOf(form()).spacingEdit->setValue(100);
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
-    Autopilot pilot(form().session(), fakes());
+    session().setSpacing(100);
+    session().setRecordedKeys(QStringLiteral("1234"));
+    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
+    Autopilot pilot(session(), fakes());
     pilot.script = [&] {
-        if (fakes().device.opens == 2 && form().isVisible()) form().close();
+        if (fakes().device.opens == 2 && !session().closing()) session().shutdown();
     };
-    form().playSequence();
+    session().playSequence();
     QVERIFY(!pilot.gaveUp);
-    QVERIFY(!form().isVisible());
+    QVERIFY(session().closing());
+    QCOMPARE(changes(running), (QList<bool>{true, false}));
     QCOMPARE(fakes().device.opens, 2);
     QVERIFY(!isPlaying());
-    QVERIFY(form().session().output().deviceIdle);
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
-    QVERIFY(!form().session().spacingTimer()->enabled());
+    QVERIFY(session().output().deviceIdle);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    QVERIFY(!session().spacingTimer()->enabled());
     QVERIFY(fakes().timers.pending().empty());
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
 }
 
-QTEST_MAIN(SequenceTest)
+QTEST_GUILESS_MAIN(SequenceTest)
 #include "SequenceTest.moc"
