@@ -6,17 +6,18 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 void ToneSession::setLeftLevel(int position) {
-    leftLevel_ = position;
-    rightLevel_ = position; // the two levels move together
+    leftLevel_ = std::clamp(position, 0, kMaxLevel);
+    rightLevel_ = leftLevel_; // the two levels move together
     updateLevels();
 }
 
 void ToneSession::setRightLevel(int position) {
-    rightLevel_ = position;
-    leftLevel_ = position;
+    rightLevel_ = std::clamp(position, 0, kMaxLevel);
+    leftLevel_ = rightLevel_;
     updateLevels();
 }
 

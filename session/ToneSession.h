@@ -51,6 +51,7 @@ public:
     // Values before any setting is applied.
     static constexpr int kDefaultToneLengthMs = 500;
     static constexpr int kDefaultLevel = 6; // dB of attenuation
+    static constexpr int kMaxLevel = 26;
     static inline const QString kDefaultFreeToneText = QStringLiteral("1000");
 
     explicit ToneSession(const SessionServices& services, QObject* parent = nullptr);
@@ -97,7 +98,7 @@ public slots:
 
     // ---- Settings of the tone --------------------------------------------------------------------
     void setFreeToneText(const QString& text); // a text that is no number becomes "1000"
-    void setLeftLevel(int position);           // the two levels move together
+    void setLeftLevel(int position);           // 0..kMaxLevel dB; the two levels move together
     void setRightLevel(int position);
     void setChannels(bool leftOn, bool rightOn);
     void setToneLength(int ms);

@@ -43,16 +43,21 @@ class LevelsTest : public QObject {
 void LevelsTest::levelsMoveTogether_data() {
     QTest::addColumn<bool>("right");
     QTest::addColumn<int>("position");
+    QTest::addColumn<int>("level");
     QTest::addColumn<double>("amplitude");
-    QTest::newRow("left to 0") << false << 0 << 1.0;
-    QTest::newRow("right to 0") << true << 0 << 1.0;
-    QTest::newRow("left to 10") << false << 10 << 0.316228;
-    QTest::newRow("right to 26") << true << 26 << 0.0501187;
+    QTest::newRow("left to 0") << false << 0 << 0 << 1.0;
+    QTest::newRow("right to 0") << true << 0 << 0 << 1.0;
+    QTest::newRow("left to 10") << false << 10 << 10 << 0.316228;
+    QTest::newRow("right to 26") << true << 26 << 26 << 0.0501187;
+    // Another front end than the window's bars may ask for any number: it is brought into 0..26.
+    QTest::newRow("right beyond the range") << true << 40 << 26 << 0.0501187;
+    QTest::newRow("left below the range") << false << -3 << 0 << 1.0;
 }
 
 void LevelsTest::levelsMoveTogether() {
     QFETCH(bool, right);
     QFETCH(int, position);
+    QFETCH(int, level);
     QFETCH(double, amplitude);
     QSignalSpy levels(&session(), &ToneSession::levelsChanged);
     if (right)
@@ -61,11 +66,11 @@ void LevelsTest::levelsMoveTogether() {
         session().setLeftLevel(position);
     const SignalGenerator& g = session().output().generator;
     QCOMPARE(levels.count(), 1);
-    QCOMPARE(session().leftLevel(), position);
-    QCOMPARE(session().rightLevel(), position);
+    QCOMPARE(session().leftLevel(), level);
+    QCOMPARE(session().rightLevel(), level);
     QVERIFY2(std::abs(g.leftAmplitude - amplitude) < 1e-6, qPrintable(QString::number(g.leftAmplitude)));
     QCOMPARE(g.rightAmplitude, g.leftAmplitude);
-    if (position == 0) QVERIFY(g.leftAmplitude == 1.0);
+    if (level == 0) QVERIFY(g.leftAmplitude == 1.0);
     QVERIFY(session().levelApplyTimer()->isActive());
 }
 
