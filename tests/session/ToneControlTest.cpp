@@ -36,7 +36,7 @@ namespace {
 enum Guard { kSpacingRuns, kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
 
 // The first argument of every signal a spy saw, in order.
-template <typename T> QList<T> values(const QSignalSpy& spy) {
+template <typename T> QList<T> changes(const QSignalSpy& spy) {
     QList<T> seen;
     for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
     return seen;
@@ -149,28 +149,28 @@ void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     session().playDtmfKey(8);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(values<bool>(playing), QList<bool>{true});
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
     QCOMPARE(starting.count(), 1);
     QCOMPARE(session().output().generator.frequency, 770.0);
     QCOMPARE(session().output().generator.secondFrequency, 1633.0);
     QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
-    QCOMPARE(values<QString>(recorded), QStringList{"B"});
+    QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
     session().playDtmfKey(8);
     settle();
     QVERIFY(!isPlaying());
-    QCOMPARE(values<bool>(playing), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
     QCOMPARE(starting.count(), 1);
     QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
-    QCOMPARE(values<QString>(recorded), QStringList{"B"});
+    QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
     session().playDtmfKey(8);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(values<bool>(playing), (QList<bool>{true, false, true}));
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false, true}));
     QCOMPARE(starting.count(), 2);
     QCOMPARE(session().recordedKeys(), QStringLiteral("BB"));
-    QCOMPARE(values<QString>(recorded), (QStringList{"B", "BB"}));
+    QCOMPARE(changes<QString>(recorded), (QStringList{"B", "BB"}));
 }
 
 void ToneControlTest::freeToneTextStaysParseable_data() {
@@ -200,7 +200,7 @@ void ToneControlTest::freeToneTextStaysParseable() {
     QSignalSpy changed(&session(), &ToneSession::freeToneTextChanged);
     session().setFreeToneText(typed);
     QCOMPARE(session().freeToneText(), expected);
-    QCOMPARE(values<QString>(changed), QStringList{expected});
+    QCOMPARE(changes<QString>(changed), QStringList{expected});
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
@@ -273,10 +273,10 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
     QVERIFY(!isPlaying());
     QVERIFY(session().output().deviceIdle);
-    QCOMPARE(values<bool>(playing), QList<bool>{});
+    QCOMPARE(changes<bool>(playing), QList<bool>{});
     QCOMPARE(starting.count(), 0);
     QCOMPARE(session().recordedKeys(), recorded);
-    QCOMPARE(values<QString>(keys), recorded.isEmpty() ? QStringList{} : QStringList{recorded});
+    QCOMPARE(changes<QString>(keys), recorded.isEmpty() ? QStringList{} : QStringList{recorded});
 
     // Nothing is left half open: the next press tries again.
     fakes().device.openResult = 0;
@@ -284,7 +284,7 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     settle();
     QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(values<bool>(playing), QList<bool>{true});
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
 }
 
 QTEST_GUILESS_MAIN(ToneControlTest)
