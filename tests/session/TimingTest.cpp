@@ -1,19 +1,24 @@
-// Tone length and spacing through the window, with the millisecond timers elapsing when the test says.
-#include "ToneDriving.h"
-#include "tests/support/WindowControls.h"
-#include "app/SpinEdit.h"
+// Tone length and spacing, with the millisecond timers elapsing when the test says.
+#include "tests/support/SessionDriving.h"
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSlider>
-#include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
+
+namespace {
+// The values a spy on a one-argument signal saw, in order.
+template <typename T> QList<T> changes(const QSignalSpy& spy) {
+    QList<T> seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
+    return seen;
+}
+} // namespace
 
 class TimingTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<WindowUnderTest>(); }
+    void init() { t_ = std::make_unique<SessionUnderTest>(); }
     void cleanup() { t_.reset(); }
     void spacingIgnoresEveryClick_data();
     void spacingIgnoresEveryClick();
@@ -26,10 +31,10 @@ class TimingTest : public QObject {
     void failedOpenIsRetriedWhenTheLengthElapses();
 
   private:
-    MainWindow& form() { return *t_->form; }
-    FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().session().output().playing; }
-    std::unique_ptr<WindowUnderTest> t_;
+    ToneSession& session() { return t_->session; }
+    SessionFakes& fakes() { return *t_->fakes; }
+    bool isPlaying() { return session().output().playing; }
+    std::unique_ptr<SessionUnderTest> t_;
 };
 
 namespace {
@@ -53,55 +58,55 @@ void TimingTest::spacingIgnoresEveryClick() {
     QFETCH(int, typeTone);
     QFETCH(int, keyIndex);
     QFETCH(double, frequency);
-    controlsOf(form()).toneLengthEdit->setValue(500);
-    controlsOf(form()).spacingEdit->setValue(0);
-    form().playFreeTone();
+    session().setToneLength(500);
+    session().setSpacing(0);
+    session().playFreeTone();
     settle();
     QVERIFY(isPlaying());
     // The spacing is read when the length elapses, not when the tone starts.
-    controlsOf(form()).spacingEdit->setValue(1000);
-    controlsOf(form()).toneLengthEdit->setValue(1500);
+    session().setSpacing(1000);
+    session().setToneLength(1500);
 
-    QVERIFY(elapse(fakes(), form().session().toneLengthTimer()));
+    QVERIFY(elapse(fakes(), session().toneLengthTimer()));
     QVERIFY(!isPlaying());
-    QVERIFY(form().session().output().deviceIdle);
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
-    QVERIFY(form().session().spacingTimer()->enabled());
-    QCOMPARE(form().session().spacingTimer()->interval(), 1000);
-    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), 1000);
+    QVERIFY(session().output().deviceIdle);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    QVERIFY(session().spacingTimer()->enabled());
+    QCOMPARE(session().spacingTimer()->interval(), 1000);
+    QCOMPARE(pendingDelay(fakes(), session().spacingTimer()), 1000);
 
     switch (click) {
     case kStart:
-        form().toggle();
+        session().toggle();
         break;
     case kKey:
-        form().playDtmfKey(11);
+        session().playDtmfKey(11);
         break;
     case kTone:
-        form().playFreeTone();
+        session().playFreeTone();
         break;
     case kBurst:
-        form().playBurst();
+        session().playBurst();
         break;
     case kCtcss:
-        form().playCtcss(13);
+        session().playCtcss(13);
         break;
     }
     settle();
     QVERIFY(!isPlaying());
-    QCOMPARE(form().session().singleTone().toneType(), typeTone);
-    QCOMPARE(form().session().selection().dtmfKeyIndex(), keyIndex);
+    QCOMPARE(session().singleTone().toneType(), typeTone);
+    QCOMPARE(session().selection().dtmfKeyIndex(), keyIndex);
 
-    QVERIFY(elapse(fakes(), form().session().spacingTimer()));
-    QVERIFY(!form().session().spacingTimer()->enabled());
+    QVERIFY(elapse(fakes(), session().spacingTimer()));
+    QVERIFY(!session().spacingTimer()->enabled());
     QVERIFY(!isPlaying()); // the click was not kept for later
     QCOMPARE(fakes().device.opens, 1);
 
-    form().toggle();
+    session().toggle();
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.frequency, frequency);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 1500);
+    QCOMPARE(session().output().generator.frequency, frequency);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 1500);
 }
 
 void TimingTest::stopByClickGivesNoSpacing_data() {
@@ -112,38 +117,38 @@ void TimingTest::stopByClickGivesNoSpacing_data() {
 
 void TimingTest::stopByClickGivesNoSpacing() {
     QFETCH(int, length);
-    controlsOf(form()).toneLengthEdit->setValue(length);
-    controlsOf(form()).spacingEdit->setValue(1000);
-    form().playCtcss(40);
+    session().setToneLength(length);
+    session().setSpacing(1000);
+    session().playCtcss(40);
     settle();
-    const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
-    form().toggle();
+    const std::uint32_t lengthEvent = session().toneLengthTimer()->eventId();
+    session().toggle();
     settle();
     QVERIFY(!isPlaying());
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
-    QVERIFY(!form().session().spacingTimer()->enabled());
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    QVERIFY(!session().spacingTimer()->enabled());
     QVERIFY(fakes().timers.pending().empty());
     QVERIFY(!fakes().timers.fire(lengthEvent)); // the length event is gone, not merely ignored
 
-    form().playCtcss(41);
+    session().playCtcss(41);
     settle();
     QVERIFY(isPlaying());
 }
 
 void TimingTest::levelRestartKeepsTheLengthRunning() {
-    controlsOf(form()).toneLengthEdit->setValue(800);
-    form().playDtmfKey(14);
+    session().setToneLength(800);
+    session().playDtmfKey(14);
     settle();
-    const std::uint32_t lengthEvent = form().session().toneLengthTimer()->eventId();
+    const std::uint32_t lengthEvent = session().toneLengthTimer()->eventId();
     const int armings = fakes().timers.setEventCalls();
-    controlsOf(form()).rightLevelSlider->setValue(2);
-    form().session().applyLevels();
+    session().setRightLevel(2);
+    session().applyLevels();
     settle();
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(fakes().timers.setEventCalls(), armings);
-    QCOMPARE(form().session().toneLengthTimer()->eventId(), lengthEvent);
+    QCOMPARE(session().toneLengthTimer()->eventId(), lengthEvent);
 
-    QVERIFY(elapse(fakes(), form().session().toneLengthTimer())); // the first start's length ends the restarted tone
+    QVERIFY(elapse(fakes(), session().toneLengthTimer())); // the first start's length ends the restarted tone
     QVERIFY(!isPlaying());
 }
 
@@ -162,7 +167,7 @@ void TimingTest::stopDuringALevelRestartEndsTheTone_data() {
     QTest::addColumn<int>("stopper");
     QTest::addColumn<int>("when");
     QTest::addColumn<int>("length");    // the tone length the tone started with; 0: continuous
-    QTest::addColumn<int>("lengthNow"); // the length box from then on
+    QTest::addColumn<int>("lengthNow"); // the tone length set from then on
     QTest::addColumn<int>("spacing");
     QTest::addColumn<int>("opens");   // devices opened, the first start included
     QTest::addColumn<bool>("spaced"); // the spacing runs afterwards
@@ -170,7 +175,7 @@ void TimingTest::stopDuringALevelRestartEndsTheTone_data() {
     QTest::newRow("length, before the level check")           << int(kLengthElapses) << int(kBeforeLevelCheck)  << 500 << 500 << 200 << 1 << true;
     QTest::newRow("length, before the close")                 << int(kLengthElapses) << int(kBeforeClose)       << 500 << 500 << 200 << 1 << true;
     QTest::newRow("length, before the close, no spacing")     << int(kLengthElapses) << int(kBeforeClose)       << 500 << 500 << 0   << 1 << false;
-    QTest::newRow("length, before the close, box changed")    << int(kLengthElapses) << int(kBeforeClose)       << 500 << 800 << 0   << 1 << false;
+    QTest::newRow("length, before the close, length changed") << int(kLengthElapses) << int(kBeforeClose)       << 500 << 800 << 0   << 1 << false;
     QTest::newRow("length, after the close")                  << int(kLengthElapses) << int(kAfterClose)        << 500 << 500 << 200 << 1 << true;
     QTest::newRow("length, after the reopen")                 << int(kLengthElapses) << int(kAfterReopen)       << 500 << 500 << 200 << 2 << true;
     QTest::newRow("Stop, before the close")                   << int(kStopPressed)   << int(kBeforeClose)       << 500 << 500 << 200 << 1 << false;
@@ -190,30 +195,32 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     QFETCH(int, spacing);
     QFETCH(int, opens);
     QFETCH(bool, spaced);
-    QTemporaryDir dir; // where the session's end saves the settings
-    form().settingsDir = dir.path();
-    controlsOf(form()).toneLengthEdit->setValue(length);
-    controlsOf(form()).spacingEdit->setValue(spacing);
-    form().playCtcss(20);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
+    session().setToneLength(length);
+    session().setSpacing(spacing);
+    session().playCtcss(20);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), length > 0 ? length : -1);
-    controlsOf(form()).toneLengthEdit->setValue(lengthNow);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), length > 0 ? length : -1);
+    session().setToneLength(lengthNow);
 
     bool stopped = false;
     bool inStopWait = false;
     auto stop = [&] {
-        inStopWait = form().session().output().stopping();
+        inStopWait = session().output().stopping();
         switch (stopper) {
         case kLengthElapses:
-            stopped = elapse(fakes(), form().session().toneLengthTimer());
+            stopped = elapse(fakes(), session().toneLengthTimer());
             break;
         case kStopPressed:
-            form().toggle();
+            session().toggle();
             stopped = true;
             break;
         case kSessionEnds:
-            form().sessionEnding();
+            // The desktop session's end, cancelled afterwards: the window shuts the session down to
+            // save its settings, then lets it go on.
+            session().shutdown();
+            session().resume();
             stopped = true;
             break;
         }
@@ -221,8 +228,8 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
     if (when == kBeforeLevelCheck) stop();
     if (when == kBeforeClose) fakes().device.beforeClose = stop;
     if (when == kAfterClose) fakes().device.afterClose = stop;
-    controlsOf(form()).leftLevelSlider->setValue(15);
-    form().session().applyLevels();
+    session().setLeftLevel(15);
+    session().applyLevels();
     settle();
     if (when == kAfterReopen) {
         QVERIFY(isPlaying());
@@ -233,82 +240,87 @@ void TimingTest::stopDuringALevelRestartEndsTheTone() {
 
     QCOMPARE(fakes().device.opens, opens);
     QVERIFY(!isPlaying());
-    QVERIFY(form().session().output().deviceIdle);
+    QVERIFY(session().output().deviceIdle);
     QVERIFY(!fakes().device.isOpen);
-    QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
-    QVERIFY(!controlsOf(form()).ledOffImage->isHidden());
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), -1);
-    QCOMPARE(form().session().spacingTimer()->enabled(), spaced);
-    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), spaced ? spacing : -1);
+    // Every device opened was reported open and then closed, the last one included.
+    QList<bool> openedAndClosed;
+    for (int i = 0; i < opens; ++i) openedAndClosed << true << false;
+    QCOMPARE(changes<bool>(playing), openedAndClosed);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), -1);
+    QCOMPARE(session().spacingTimer()->enabled(), spaced);
+    QCOMPARE(pendingDelay(fakes(), session().spacingTimer()), spaced ? spacing : -1);
     QCOMPARE(int(fakes().timers.pending().size()), spaced ? 1 : 0);
 
-    // Nothing is left over: after the spacing Start plays again, for the length the box holds.
-    if (spaced) QVERIFY(elapse(fakes(), form().session().spacingTimer()));
-    form().toggle();
+    // Nothing is left over: after the spacing Start plays again, for the length set last.
+    if (spaced) QVERIFY(elapse(fakes(), session().spacingTimer()));
+    session().toggle();
     settle();
     QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, opens + 1);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), lengthNow);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), lengthNow);
 }
 
 // A level change restarts the sequence's key and the key's length elapses inside the restart's wait:
 // the key ends there and the sequence goes on with its next key after the spacing.
 void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
-    controlsOf(form()).toneLengthEdit->setValue(300);
-    controlsOf(form()).spacingEdit->setValue(100);
-    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
-    Autopilot pilot(form().session(), fakes());
+    session().setToneLength(300);
+    session().setSpacing(100);
+    session().setRecordedKeys(QStringLiteral("12"));
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    Autopilot pilot(session(), fakes());
     bool restarted = false;
     bool lengthElapsed = false;
     pilot.script = [&] {
         if (restarted || !isPlaying()) return;
         restarted = true;
-        fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), form().session().toneLengthTimer()); };
-        controlsOf(form()).rightLevelSlider->setValue(20);
-        form().session().applyLevels();
+        fakes().device.beforeClose = [&] { lengthElapsed = elapse(fakes(), session().toneLengthTimer()); };
+        session().setRightLevel(20);
+        session().applyLevels();
     };
-    form().playSequence();
+    session().playSequence();
     QVERIFY(restarted);
     QVERIFY(lengthElapsed);
     QVERIFY(!pilot.gaveUp);
     // Key 1's length was let elapse inside the wait, so the autopilot let only the spacing elapse.
     QCOMPARE(pilot.elapsed, (QStringList{"100@1"}));
     QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
+    // The keys go into the emptied recorder again as they play, key 1 once: the restart never reopened.
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
+    QCOMPARE(changes<QString>(recorded), (QStringList{QString(), "1", "12"}));
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.secondFrequency, 1336.0);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 300);
+    QCOMPARE(session().output().generator.secondFrequency, 1336.0);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 300);
 }
 
 void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
-    controlsOf(form()).toneLengthEdit->setValue(500);
-    controlsOf(form()).spacingEdit->setValue(1000);
+    session().setToneLength(500);
+    session().setSpacing(1000);
     fakes().device.openResult = 4;
-    form().playBurst();
+    session().playBurst();
     settle();
     QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), 500);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 500);
 
     fakes().device.openResult = 0;
-    QVERIFY(elapse(fakes(), form().session().toneLengthTimer())); // its click starts the tone this time
+    QVERIFY(elapse(fakes(), session().toneLengthTimer())); // its click starts the tone this time
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.frequency, 1750.0);
+    QCOMPARE(session().output().generator.frequency, 1750.0);
     // The length this start armed is switched off again: the tone plays on, and the spacing runs.
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), -1);
-    QCOMPARE(pendingDelay(fakes(), form().session().spacingTimer()), 1000);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), -1);
+    QCOMPARE(pendingDelay(fakes(), session().spacingTimer()), 1000);
 
-    form().toggle(); // refused during the spacing
+    session().toggle(); // refused during the spacing
     settle();
     QVERIFY(isPlaying());
-    QVERIFY(elapse(fakes(), form().session().spacingTimer()));
-    form().toggle();
+    QVERIFY(elapse(fakes(), session().spacingTimer()));
+    session().toggle();
     settle();
     QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
 }
 
-QTEST_MAIN(TimingTest)
+QTEST_GUILESS_MAIN(TimingTest)
 #include "TimingTest.moc"

@@ -1,20 +1,17 @@
-// The tone buttons and the Start/Stop toggle, driven through the window's own handlers with a fake
-// sound device: guards, toggling, the free-tone text, the tone-length timer and failed opens.
-#include "ToneDriving.h"
-#include "tests/support/WindowControls.h"
-#include "app/SpinEdit.h"
+// The tone choices and the Start/Stop toggle on a fake sound device: guards, toggling, the free-tone
+// text, the tone-length timer and failed opens.
+#include "tests/support/SessionDriving.h"
 
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
-#include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
+
+#include <memory>
 
 class ToneControlTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() { t_ = std::make_unique<WindowUnderTest>(); }
+    void init() { t_ = std::make_unique<SessionUnderTest>(); }
     void cleanup() { t_.reset(); }
     void guardsRefuseBothWays_data();
     void guardsRefuseBothWays();
@@ -29,15 +26,22 @@ class ToneControlTest : public QObject {
     void failedOpenIsReportedAndStaysIdle();
 
   private:
-    MainWindow& form() { return *t_->form; }
-    FakeServices& fakes() { return *t_->fakes; }
-    bool isPlaying() { return form().session().output().playing; }
-    std::unique_ptr<WindowUnderTest> t_;
+    ToneSession& session() { return t_->session; }
+    SessionFakes& fakes() { return *t_->fakes; }
+    bool isPlaying() { return session().output().playing; }
+    std::unique_ptr<SessionUnderTest> t_;
 };
 
 namespace {
 enum Guard { kSpacingRuns, kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
+
+// The first argument of every signal a spy saw, in order.
+template <typename T> QList<T> changes(const QSignalSpy& spy) {
+    QList<T> seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
+    return seen;
 }
+} // namespace
 
 void ToneControlTest::guardsRefuseBothWays_data() {
     QTest::addColumn<int>("guard");
@@ -57,116 +61,116 @@ void ToneControlTest::guardsRefuseBothWays() {
     QFETCH(int, guard);
     QFETCH(bool, playing);
     if (playing) {
-        form().playFreeTone(); // the free tone, 1000 Hz
+        session().playFreeTone(); // the free tone, 1000 Hz
         settle();
         QVERIFY(isPlaying());
     }
     switch (guard) {
     case kSpacingRuns:
-        form().session().spacingTimer()->setInterval(1000);
-        form().session().spacingTimer()->setEnabled(true);
+        session().spacingTimer()->setInterval(1000);
+        session().spacingTimer()->setEnabled(true);
         break;
     case kFreeToneEmpty:
-        controlsOf(form()).freeToneEdit->clear();
+        session().setFreeToneText(QString());
         break;
     case kFreeToneEmptyKeySelected:
-        controlsOf(form()).freeToneEdit->clear();
-        form().playDtmfKey(5); // refused, but chosen
+        session().setFreeToneText(QString());
+        session().playDtmfKey(5); // refused, but chosen
         break;
     case kBothChannelsOff:
-        controlsOf(form()).leftChannelCheck->setChecked(false);
-        controlsOf(form()).rightChannelCheck->setChecked(false);
+        session().setChannels(false, session().rightOn());
+        session().setChannels(session().leftOn(), false);
         break;
     }
     const std::size_t calls = fakes().device.calls.size();
-    const bool lengthArmed = form().session().toneLengthTimer()->enabled();
+    const bool lengthArmed = session().toneLengthTimer()->enabled();
 
-    form().toggle();
+    session().toggle();
     settle();
 
     QCOMPARE(isPlaying(), playing);
     QCOMPARE(fakes().device.calls.size(), calls); // no open, no reset
-    QCOMPARE(form().session().toneLengthTimer()->enabled(), lengthArmed);
+    QCOMPARE(session().toneLengthTimer()->enabled(), lengthArmed);
     QCOMPARE(fakes().messages.shown, QStringList{});
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QString());
+    QCOMPARE(session().recordedKeys(), QString());
 }
 
 void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
-    controlsOf(form()).freeToneEdit->clear();
-    form().playFreeTone();
+    session().setFreeToneText(QString());
+    session().playFreeTone();
     for (int k = 1; k <= 16; ++k) {
-        form().playDtmfKey(k);
-        QCOMPARE(form().session().selection(), ToneSelection::dtmfKey(k)); // chosen though refused
+        session().playDtmfKey(k);
+        QCOMPARE(session().selection(), ToneSelection::dtmfKey(k)); // chosen though refused
     }
     QCOMPARE(fakes().device.opens, 0);
 
-    form().playBurst();
+    session().playBurst();
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.frequency, 1750.0);
-    form().toggle();
+    QCOMPARE(session().output().generator.frequency, 1750.0);
+    session().toggle();
     QVERIFY(!isPlaying());
 
-    form().playDtmfKey(5); // "4"
+    session().playDtmfKey(5); // "4"
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("4"));
+    QCOMPARE(session().recordedKeys(), QStringLiteral("4"));
     QCOMPARE(fakes().device.opens, 2);
 }
 
 void ToneControlTest::toneButtonWhilePlayingStopsAndSelects() {
-    form().playCtcss(3);
+    session().playCtcss(3);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.frequency, 71.9);
+    QCOMPARE(session().output().generator.frequency, 71.9);
 
-    form().playCtcss(9);
+    session().playCtcss(9);
     settle();
     QVERIFY(!isPlaying());
-    QCOMPARE(form().session().selection(), ToneSelection::ctcss(9));
+    QCOMPARE(session().selection(), ToneSelection::ctcss(9));
     QCOMPARE(fakes().device.opens, 1);
-    QVERIFY(!form().session().toneLengthTimer()->enabled());
+    QVERIFY(!session().toneLengthTimer()->enabled());
 
-    form().playCtcss(9);
+    session().playCtcss(9);
     settle();
     QVERIFY(isPlaying());
-    QCOMPARE(form().session().output().generator.frequency, 88.5);
+    QCOMPARE(session().output().generator.frequency, 88.5);
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(fakes().device.mostOpenAtOnce, 1);
 }
 
+// The same key starts, stops and starts again: playing on each open and off on the close, the free tone
+// fixed from each open, and the key recorded on each start, not on the stop.
 void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
-    auto expectIdle = [this] {
-        QVERIFY(!isPlaying());
-        QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
-        QVERIFY(!controlsOf(form()).ledOffImage->isHidden());
-        QVERIFY(controlsOf(form()).ledOnImage->isHidden());
-        QVERIFY(controlsOf(form()).freeToneEdit->isEnabled());
-    };
-    auto expectPlaying = [this] {
-        QVERIFY(isPlaying());
-        QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&STOP"));
-        QVERIFY(controlsOf(form()).ledOffImage->isHidden());
-        QVERIFY(!controlsOf(form()).ledOnImage->isHidden());
-        QVERIFY(!controlsOf(form()).freeToneEdit->isEnabled());
-    };
-    expectIdle();
-    form().playDtmfKey(8);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    QVERIFY(!isPlaying());
+    session().playDtmfKey(8);
     settle();
-    expectPlaying();
-    QCOMPARE(form().session().output().generator.frequency, 770.0);
-    QCOMPARE(form().session().output().generator.secondFrequency, 1633.0);
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("B"));
+    QVERIFY(isPlaying());
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
+    QCOMPARE(starting.count(), 1);
+    QCOMPARE(session().output().generator.frequency, 770.0);
+    QCOMPARE(session().output().generator.secondFrequency, 1633.0);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
+    QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
-    form().playDtmfKey(8);
+    session().playDtmfKey(8);
     settle();
-    expectIdle();
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("B"));
+    QVERIFY(!isPlaying());
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
+    QCOMPARE(starting.count(), 1);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
+    QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
-    form().playDtmfKey(8);
+    session().playDtmfKey(8);
     settle();
-    expectPlaying();
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("BB"));
+    QVERIFY(isPlaying());
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false, true}));
+    QCOMPARE(starting.count(), 2);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("BB"));
+    QCOMPARE(changes<QString>(recorded), (QStringList{"B", "BB"}));
 }
 
 void ToneControlTest::freeToneTextStaysParseable_data() {
@@ -188,37 +192,40 @@ void ToneControlTest::freeToneTextStaysParseable_data() {
                                     << "440.";
 }
 
+// A refused text is reported as the text kept, also when that is the text from before: the edit that
+// shows it holds the refused text until then.
 void ToneControlTest::freeToneTextStaysParseable() {
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    controlsOf(form()).freeToneEdit->setText(typed);
-    QCOMPARE(controlsOf(form()).freeToneEdit->text(), expected);
+    QSignalSpy changed(&session(), &ToneSession::freeToneTextChanged);
+    session().setFreeToneText(typed);
+    QCOMPARE(session().freeToneText(), expected);
+    QCOMPARE(changes<QString>(changed), QStringList{expected});
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
-    QTest::addColumn<QString>("length");
+    QTest::addColumn<int>("length");
     QTest::addColumn<unsigned>("openResult");
     QTest::addColumn<int>("armedWith"); // -1: not armed
-    QTest::newRow("500") << "500" << 0u << 500;
-    QTest::newRow("0: continuous") << "0" << 0u << -1;
-    QTest::newRow("negative: continuous") << "-200" << 0u << -1;
-    QTest::newRow("no number: continuous") << "1x" << 0u << -1;
-    QTest::newRow("out of range, not yet clamped") << "2500" << 0u << 2500;
-    QTest::newRow("device busy: armed all the same") << "700" << 4u << 700;
+    QTest::newRow("500") << 500 << 0u << 500;
+    QTest::newRow("0: continuous") << 0 << 0u << -1;
+    QTest::newRow("negative: continuous") << -200 << 0u << -1;
+    QTest::newRow("out of range, not yet clamped") << 2500 << 0u << 2500;
+    QTest::newRow("device busy: armed all the same") << 700 << 4u << 700;
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength() {
-    QFETCH(QString, length);
+    QFETCH(int, length);
     QFETCH(unsigned, openResult);
     QFETCH(int, armedWith);
-    controlsOf(form()).toneLengthEdit->setText(length);
+    session().setToneLength(length);
     fakes().device.openResult = openResult;
-    form().playCtcss(20);
+    session().playCtcss(20);
     settle();
     QCOMPARE(isPlaying(), openResult == 0);
-    QCOMPARE(form().session().toneLengthTimer()->enabled(), armedWith > 0);
-    QCOMPARE(pendingDelay(fakes(), form().session().toneLengthTimer()), armedWith);
-    if (armedWith > 0) QCOMPARE(form().session().toneLengthTimer()->interval(), armedWith);
+    QCOMPARE(session().toneLengthTimer()->enabled(), armedWith > 0);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), armedWith);
+    if (armedWith > 0) QCOMPARE(session().toneLengthTimer()->interval(), armedWith);
 }
 
 void ToneControlTest::failedOpenIsReportedAndStaysIdle_data() {
@@ -243,37 +250,42 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle_data() {
         << "D";
 }
 
+// A failed open neither reports playing nor fixes the free tone; a key is recorded all the same.
 void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     QFETCH(unsigned, code);
     QFETCH(QString, locale);
     QFETCH(int, key);
     QFETCH(QString, message);
     QFETCH(QString, recorded);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
+    QSignalSpy keys(&session(), &ToneSession::recordedKeysChanged);
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
     fakes().device.openResult = code;
     if (key)
-        form().playDtmfKey(key);
+        session().playDtmfKey(key);
     else
-        form().playBurst();
+        session().playBurst();
     settle();
     QLocale::setDefault(before);
 
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
     QVERIFY(!isPlaying());
-    QVERIFY(form().session().output().deviceIdle);
-    QCOMPARE(controlsOf(form()).startButton->text(), QStringLiteral("&Start"));
-    QVERIFY(controlsOf(form()).ledOnImage->isHidden());
-    QVERIFY(controlsOf(form()).freeToneEdit->isEnabled());
-    QCOMPARE(controlsOf(form()).recorderEdit->text(), recorded);
+    QVERIFY(session().output().deviceIdle);
+    QCOMPARE(changes<bool>(playing), QList<bool>{});
+    QCOMPARE(starting.count(), 0);
+    QCOMPARE(session().recordedKeys(), recorded);
+    QCOMPARE(changes<QString>(keys), recorded.isEmpty() ? QStringList{} : QStringList{recorded});
 
     // Nothing is left half open: the next press tries again.
     fakes().device.openResult = 0;
-    form().toggle();
+    session().toggle();
     settle();
     QVERIFY(isPlaying());
     QCOMPARE(fakes().device.opens, 1);
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
 }
 
-QTEST_MAIN(ToneControlTest)
+QTEST_GUILESS_MAIN(ToneControlTest)
 #include "ToneControlTest.moc"
