@@ -10,15 +10,6 @@
 #include <cmath>
 #include <memory>
 
-namespace {
-// The texts a spy on a one-argument signal saw, in order.
-QStringList texts(const QSignalSpy& spy) {
-    QStringList seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).toString();
-    return seen;
-}
-} // namespace
-
 class LevelsTest : public QObject {
     Q_OBJECT
   private slots:
@@ -201,11 +192,11 @@ void LevelsTest::restartedKeyIsRecordedAgain() {
     QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
     session().playDtmfKey(9);
     settle();
-    QCOMPARE(texts(recorded), QStringList{QStringLiteral("7")});
+    QCOMPARE(changes<QString>(recorded), QStringList{QStringLiteral("7")});
     session().setLeftLevel(0);
     session().applyLevels();
     settle();
-    QCOMPARE(texts(recorded), (QStringList{"7", "77"}));
+    QCOMPARE(changes<QString>(recorded), (QStringList{"7", "77"}));
     QCOMPARE(session().recordedKeys(), QStringLiteral("77"));
     QCOMPARE(fakes().device.opens, 2);
     QCOMPARE(session().output().generator.leftTableAmplitude, 1.0);

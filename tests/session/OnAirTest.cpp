@@ -7,15 +7,6 @@
 
 #include <memory>
 
-namespace {
-// The values an on-air spy saw, in order.
-QList<bool> changes(const QSignalSpy& spy) {
-    QList<bool> seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).toBool();
-    return seen;
-}
-} // namespace
-
 class OnAirTest : public QObject {
     Q_OBJECT
   private slots:
@@ -48,7 +39,7 @@ void OnAirTest::singleToneEnds() {
     session().playBurst();
     QVERIFY(session().onAir()); // from the open, before the device reports it
     settle();
-    QCOMPARE(changes(playing), QList<bool>{true});
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
 
     if (end == QLatin1String("stop")) {
         session().toggle();
@@ -61,8 +52,8 @@ void OnAirTest::singleToneEnds() {
     }
     settle();
     QVERIFY(!session().onAir());
-    QCOMPARE(changes(onAir), (QList<bool>{true, false}));
-    QCOMPARE(changes(playing), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(onAir), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
 }
 
 void OnAirTest::failedOpenNeverGoesOnAir() {
@@ -90,7 +81,7 @@ void OnAirTest::sequenceStaysOnAirBetweenKeys() {
     });
     session().playSequence();
     QVERIFY(!pilot.gaveUp);
-    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
     // The player is done when it has handed over its last key; the state holds until that tone ends.
     QVERIFY(session().onAir());
     QVERIFY(elapse(fakes(), session().toneLengthTimer()));
@@ -98,7 +89,7 @@ void OnAirTest::sequenceStaysOnAirBetweenKeys() {
     QCOMPARE(fakes().device.opens, 3);
     QCOMPARE(session().recordedKeys(), QStringLiteral("123"));
     QCOMPARE(offWhileRunning, 0);
-    QCOMPARE(changes(onAir), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(onAir), (QList<bool>{true, false}));
 }
 
 // A level change's restart closes and reopens the device: the tone goes on, and so does the state.
@@ -121,7 +112,7 @@ void OnAirTest::levelRestartStaysOnAir() {
     settle();
     QCOMPARE(fakes().device.opens, 2);
     QVERIFY(!session().onAir());
-    QCOMPARE(changes(onAir), QList<bool>{false});
+    QCOMPARE(changes<bool>(onAir), QList<bool>{false});
 }
 
 QTEST_GUILESS_MAIN(OnAirTest)

@@ -13,17 +13,6 @@ const QString kLengthZero =
 const QString kNothing = QStringLiteral("warning: Nothing to play!");
 const QString kToneRunning = QStringLiteral("confirm: A tone is running. Do you want to stop this tone ?");
 
-// The values a spy on a one-argument signal saw, in order.
-QList<bool> changes(const QSignalSpy& spy) {
-    QList<bool> seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).toBool();
-    return seen;
-}
-QStringList texts(const QSignalSpy& spy) {
-    QStringList seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).toString();
-    return seen;
-}
 } // namespace
 
 class SequenceTest : public QObject {
@@ -79,7 +68,7 @@ void SequenceTest::keyCharacters() {
     settle();
     QCOMPARE(isPlaying(), keyIndex != 0);
     QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
-    QCOMPARE(texts(recorded), keyIndex != 0 ? QStringList{typed.toUpper()} : QStringList{});
+    QCOMPARE(changes<QString>(recorded), keyIndex != 0 ? QStringList{typed.toUpper()} : QStringList{});
     QCOMPARE(session().recordedKeys(), keyIndex != 0 ? typed.toUpper() : QString());
     if (keyIndex == 0) return;
     QCOMPARE(session().selection(), ToneSelection::dtmfKey(keyIndex));
@@ -99,7 +88,7 @@ void SequenceTest::keysTypedDuringAToneAreDropped() {
     QVERIFY(isPlaying());
     QCOMPARE(session().selection(), ToneSelection::dtmfKey(6));
     QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(texts(recorded), QStringList{QStringLiteral("5")});
+    QCOMPARE(changes<QString>(recorded), QStringList{QStringLiteral("5")});
     QCOMPARE(session().recordedKeys(), QStringLiteral("5"));
 }
 
@@ -175,7 +164,7 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QVERIFY(!session().sequenceRunning());
     if (played.isNull()) {
         // Nothing played, and a tone that was not stopped plays on with its length still running.
-        QCOMPARE(changes(running), QList<bool>{});
+        QCOMPARE(changes<bool>(running), QList<bool>{});
         QCOMPARE(session().recordedKeys(), recorder);
         const bool stopped = messages.contains(kToneRunning) && answerYes;
         QCOMPARE(fakes().device.opens, tone ? 1 : 0);
@@ -183,7 +172,7 @@ void SequenceTest::playerChoosesWhatToPlay() {
         QCOMPARE(session().toneLengthTimer()->enabled(), tone && !stopped);
         return;
     }
-    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
     QCOMPARE(session().recordedKeys(), played);
     QCOMPARE(fakes().device.opens, int(tone) + played.size());
     QCOMPARE(fakes().device.mostOpenAtOnce, 1);
@@ -208,7 +197,7 @@ void SequenceTest::keysFollowLengthAndSpacing() {
     QCOMPARE(during, QList<bool>{true});
     // Key 1 for its length, then the spacing, then key 2; the player returns as key 2 starts.
     QCOMPARE(pilot.elapsed, (QStringList{"500@1", "200@1"}));
-    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
     QVERIFY(!session().sequenceRunning());
     QVERIFY(isPlaying());
     QCOMPARE(session().output().generator.secondFrequency, 1336.0);
@@ -250,7 +239,7 @@ void SequenceTest::stopSequenceDropsTheRest() {
     QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
     QVERIFY(isPlaying()); // key 2 ends by its length
     QVERIFY(session().toneLengthTimer()->enabled());
-    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
 }
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
@@ -268,7 +257,7 @@ void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
     QVERIFY(cleared);
     QCOMPARE(fakes().device.opens, 3);
     // Emptied as the player starts, the keys as they play, emptied again, and the last key.
-    QCOMPARE(texts(recorded), (QStringList{"", "1", "12", "", "3"}));
+    QCOMPARE(changes<QString>(recorded), (QStringList{"", "1", "12", "", "3"}));
     QCOMPARE(session().recordedKeys(), QStringLiteral("3"));
 }
 
@@ -283,7 +272,7 @@ void SequenceTest::closingEndsTheSequence() {
     session().playSequence();
     QVERIFY(!pilot.gaveUp);
     QVERIFY(session().closing());
-    QCOMPARE(changes(running), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
     QCOMPARE(fakes().device.opens, 2);
     QVERIFY(!isPlaying());
     QVERIFY(session().output().deviceIdle);

@@ -6,15 +6,6 @@
 
 #include <memory>
 
-namespace {
-// The values a spy on a one-argument signal saw, in order.
-template <typename T> QList<T> changes(const QSignalSpy& spy) {
-    QList<T> seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
-    return seen;
-}
-} // namespace
-
 class TimingTest : public QObject {
     Q_OBJECT
   private slots:

@@ -35,12 +35,6 @@ class ToneControlTest : public QObject {
 namespace {
 enum Guard { kSpacingRuns, kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
 
-// The first argument of every signal a spy saw, in order.
-template <typename T> QList<T> changes(const QSignalSpy& spy) {
-    QList<T> seen;
-    for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
-    return seen;
-}
 } // namespace
 
 void ToneControlTest::guardsRefuseBothWays_data() {

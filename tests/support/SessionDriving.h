@@ -7,6 +7,7 @@
 #include "timer/PrecisionTimer.h"
 
 #include <QCoreApplication>
+#include <QSignalSpy>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -74,6 +75,13 @@ class Autopilot {
     int turns_ = 0;
     QTimer tick_;
 };
+
+// The first argument of every signal a spy saw, in order.
+template <typename T> QList<T> changes(const QSignalSpy& spy) {
+    QList<T> seen;
+    for (const QList<QVariant>& args : spy) seen << args.at(0).value<T>();
+    return seen;
+}
 
 // A session as a new window would find it, with its fakes. The level check that creation arms has run
 // already, so only a test's own level changes arm it again.
