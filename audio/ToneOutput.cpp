@@ -65,7 +65,7 @@ QString ToneOutput::openErrorText(std::uint32_t result) {
            QString::fromLatin1(deviceErrorText(static_cast<std::uint16_t>(result)));
 }
 
-void ToneOutput::startTone() {
+void ToneOutput::startTone(EdgeNs startAt) {
     if (playing) stopTone();
     // A start asked for while a stop still waits for its close (from a handler run inside that wait)
     // is dropped: one device at a time. So is one after the window began to close, which a restart
@@ -81,7 +81,7 @@ void ToneOutput::startTone() {
     }
     generator.resetPhases();
     stopRequested = false;
-    const std::uint32_t result = device_.open(format, this);
+    const std::uint32_t result = device_.open(format, this, startAt);
     if (result == kDeviceOk) {
         deviceOpen = true;
         playing = true;
@@ -95,11 +95,11 @@ void ToneOutput::startTone() {
     host_.showWarning(openErrorText(result));
 }
 
-void ToneOutput::stopTone() {
+void ToneOutput::stopTone(EdgeNs stopAt) {
     if (!playing) return;
     stopRequested = true;
     deviceIdle = false;
-    device_.reset();
+    device_.reset(stopAt);
     playing = false;
     ++stopDepth_;
     while (!deviceIdle) host_.waitForEvents();

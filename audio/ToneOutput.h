@@ -21,8 +21,10 @@ public:
 
     void allocateAudio();
     void releaseAudio();
-    void startTone();
-    void stopTone();
+    // A playback of the host's tone whose first sample belongs at `startAt` (kEdgeNow: at once).
+    void startTone(EdgeNs startAt = kEdgeNow);
+    // Ends the playback at `stopAt` and waits, serving events, until the device has closed.
+    void stopTone(EdgeNs stopAt = kEdgeNow);
 
     void deviceOpened() override;
     void chunkPlayed(ChunkHeader* header) override;

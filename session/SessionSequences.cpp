@@ -5,6 +5,8 @@
 #include "timer/PrecisionTimer.h"
 #include "tones/SequenceChoice.h"
 
+#include <utility>
+
 namespace {
 const QString kMsgToneLengthZero = QStringLiteral("Tone length must not be zero when playing a DTMF sequence!");
 const QString kMsgNothingToPlay = QStringLiteral("Nothing to play!");
@@ -58,6 +60,7 @@ void ToneSession::playSequence() {
     }
 
     sequenceLeft_ = text;
+    nextKeyDueNs_ = kEdgeNow; // the first key starts at once
     setSequenceRunning(true);
     clearRecordedKeys(); // the keys go into it again as they play
 
@@ -67,7 +70,10 @@ void ToneSession::playSequence() {
         if (readyForNextKey()) {
             const QChar key = sequenceLeft_.at(0);
             sequenceLeft_.remove(0, 1);
+            // It starts the spacing after the last tone's end, wherever this turn of the loop came.
+            pendingStartNs_ = std::exchange(nextKeyDueNs_, kEdgeNow);
             keyTyped(key);
+            pendingStartNs_ = kEdgeNow; // not taken when the key did not play
             continue;
         }
         waitForEvents();

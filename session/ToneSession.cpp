@@ -9,8 +9,12 @@
 #include <QCoreApplication>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+#include <utility>
+
 ToneSession::ToneSession(const SessionServices& services, QObject* parent)
-    : QObject(parent), messages_(services.messages), output_(services.device, *this) {
+    : QObject(parent), messages_(services.messages), clock_(services.timers), output_(services.device, *this) {
     createTimers(services.timers);
     output_.allocateAudio();
     updateLevels();
@@ -78,21 +82,32 @@ void ToneSession::playDtmfKey(int key) {
 }
 
 void ToneSession::toggle() {
+    // A timed edge asked for by the length or the player; what runs inside this call's waits is untimed.
+    const EdgeNs stopAt = std::exchange(pendingStopNs_, kEdgeNow);
+    const EdgeNs startAt = std::exchange(pendingStartNs_, kEdgeNow);
     if (spacingTimer_->enabled()) return; // a spacing runs: no click counts
     if (singleTone_.kind == ToneSelection::Kind::FreeTone && freeToneText_.isEmpty()) return;
     if (!leftOn_ && !rightOn_) return;
     // A tone that a level change's restart is about to open again counts as playing: this click stops it.
     if (output_.playing || restartPending_) {
         restartPending_ = false;
-        output_.stopTone();
+        output_.stopTone(stopAt == kEdgeNow ? clock_.nowNs() : stopAt);
         toneLengthTimer_->setEnabled(false);
         return;
     }
-    output_.startTone();
+    const EdgeNs startedAt = startAt == kEdgeNow ? clock_.nowNs() : startAt;
+    output_.startTone(startedAt);
     if (toneLengthMs_ > 0) {
-        toneLengthTimer_->setInterval(toneLengthMs_);
-        toneLengthTimer_->setEnabled(true);
+        lengthDueNs_ = startedAt + static_cast<EdgeNs>(toneLengthMs_) * 1'000'000;
+        armAt(toneLengthTimer_, lengthDueNs_);
     }
+}
+
+void ToneSession::armAt(PrecisionTimer* timer, EdgeNs dueNs) {
+    const EdgeNs leftNs = dueNs - clock_.nowNs();
+    const EdgeNs leftMs = std::max<EdgeNs>(1, (leftNs + 999'999) / 1'000'000);
+    timer->setInterval(static_cast<int>(std::min<EdgeNs>(leftMs, std::numeric_limits<int>::max())));
+    timer->setEnabled(true);
 }
 
 void ToneSession::setFreeToneText(const QString& text) {
@@ -109,12 +124,15 @@ void ToneSession::setToneLength(int ms) { toneLengthMs_ = ms; }
 void ToneSession::setSpacing(int ms) { spacingMs_ = ms; }
 
 void ToneSession::toneLengthElapsed() {
+    // The tone ends where it was due, however late this runs; the next key of a sequence starts the
+    // spacing after that.
+    const EdgeNs endNs = lengthDueNs_;
+    pendingStopNs_ = endNs;
     toggle();
+    pendingStopNs_ = kEdgeNow;
     toneLengthTimer_->setEnabled(false);
-    if (spacingMs_ != 0) {
-        spacingTimer_->setInterval(spacingMs_);
-        spacingTimer_->setEnabled(true);
-    }
+    nextKeyDueNs_ = endNs + static_cast<EdgeNs>(spacingMs_) * 1'000'000;
+    if (spacingMs_ != 0) armAt(spacingTimer_, nextKeyDueNs_);
 }
 
 void ToneSession::spacingElapsed() { spacingTimer_->setEnabled(false); }

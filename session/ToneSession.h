@@ -7,6 +7,11 @@
 // toggle and its guards, the tone length and the spacing after it, the restart after a level change,
 // the sequence player and its messages.
 //
+// Timing: every timed edge goes to the sound device with its due time, not the time its timer happened to
+// fire: a timed tone ends exactly its length after its first sample, and the next key of a sequence
+// starts exactly the spacing after the previous tone's end. The timers only drive the logic. Edges the
+// user makes (Start, Stop, a key) are placed at the moment of the call.
+//
 // On the air: a tone's device is open (also while a level change closes and reopens it), or a sequence
 // runs (its keys and the spacings between them). onAirChanged reports every change of that one state.
 //
@@ -150,6 +155,9 @@ protected:
 
 private:
     void createTimers(TimerService& timers);
+    // Arms a one-shot timer for `dueNs` on the timer service's clock (at least 1 ms from now); like
+    // setInterval and setEnabled, it leaves a timer that runs with that interval as it runs.
+    void armAt(PrecisionTimer* timer, EdgeNs dueNs);
     void updateLevels();
     void restartIfPlaying();
     bool readyForNextKey() const;
@@ -157,6 +165,7 @@ private:
     void updateOnAir();
 
     UserMessages& messages_;
+    TimerService& clock_;
     ToneOutput output_;
     PrecisionTimer* toneLengthTimer_ = nullptr; // tone length, one-shot
     PrecisionTimer* spacingTimer_ = nullptr;    // spacing after a timed tone, one-shot
@@ -187,4 +196,9 @@ private:
     // for meanwhile (Start pressed, the tone length elapsed, shutdown) clears this, and the restart then
     // opens nothing.
     bool restartPending_ = false;
+    // Due times of the timed edges, on the timer service's clock.
+    EdgeNs lengthDueNs_ = 0;               // the end of the timed tone playing
+    EdgeNs nextKeyDueNs_ = kEdgeNow;       // the start of a sequence's next key, after the last tone's spacing
+    EdgeNs pendingStartNs_ = kEdgeNow;     // where the start toggle is asked for now belongs
+    EdgeNs pendingStopNs_ = kEdgeNow;      // where the stop toggle is asked for now belongs
 };

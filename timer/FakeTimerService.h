@@ -31,6 +31,7 @@ class FakeTimerService final : public TimerService {
     // The test's clock in ms, which only the test moves; it dates the events setEvent creates.
     void setNow(std::int64_t ms) { nowMs_ = ms; }
     std::int64_t now() const { return nowMs_; }
+    std::int64_t nowNs() const override { return nowMs_ * 1'000'000; }
     // While set, setEvent creates nothing and returns 0.
     void setRefuse(bool refuse) { refuse_ = refuse; }
     // Runs the callback of a pending event, as the service thread would; a one-shot event is then gone.

@@ -29,6 +29,8 @@ class TimerService {
                                    TimerMode mode) = 0;
     // Ends an event. An identifier that is unknown, 0 or already elapsed is ignored.
     virtual void killEvent(std::uint32_t id) = 0;
+    // The service's clock, in nanoseconds: the steady clock, on which the sound device places timed edges.
+    virtual std::int64_t nowNs() const;
 };
 
 // The process-wide service, created on first use and stopped when the program exits.

@@ -8,6 +8,7 @@
 #include "audio/AudioTypes.h"
 
 #include <cstdint>
+#include <limits>
 
 struct PcmFormat {
     std::uint16_t formatTag = 1; // PCM
@@ -51,15 +52,24 @@ public:
     virtual void deviceLost(std::uint32_t code) { (void)code; }
 };
 
+// Where a playback's start or end belongs: a moment on the steady clock, in nanoseconds since its epoch.
+// A timed edge is given its due time, so that it lands where it was due however late the call comes;
+// kEdgeNow places it at the moment of the call.
+using EdgeNs = std::int64_t;
+inline constexpr EdgeNs kEdgeNow = std::numeric_limits<EdgeNs>::min();
+
 class AudioOutputDevice {
 public:
     virtual ~AudioOutputDevice() = default;
-    // 0 on success (Open follows on the UI thread), an error code otherwise (no notification).
-    virtual std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) = 0;
+    // 0 on success (Open follows on the UI thread), an error code otherwise (no notification). The
+    // playback's first frame belongs at `startAt`.
+    virtual std::uint32_t open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) = 0;
+    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) { return open(format, client, kEdgeNow); }
     virtual void prepare(ChunkHeader* header) = 0;
     virtual void write(ChunkHeader* header) = 0;
-    // Stops at once and returns every queued header, each with its own Done.
-    virtual void reset() = 0;
+    // Ends the playback at `stopAt` and returns every queued header at once, each with its own Done.
+    virtual void reset(EdgeNs stopAt) = 0;
+    void reset() { reset(kEdgeNow); }
     virtual void unprepare(ChunkHeader* header) = 0;
     // Closes; Close follows after the Done notifications of this playback.
     virtual void close() = 0;

@@ -9,10 +9,11 @@ template <typename F> void FakeAudioOutput::post(F f) {
     QMetaObject::invokeMethod(&context_, std::move(f), Qt::QueuedConnection);
 }
 
-std::uint32_t FakeAudioOutput::open(const PcmFormat& format, AudioOutputClient* client) {
+std::uint32_t FakeAudioOutput::open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) {
     calls.push_back("open");
     lastFormat = format;
     if (openResult != kDeviceOk) return openResult;
+    starts.push_back(startAt);
     client_ = client;
     ++opens;
     isOpen = true;
@@ -43,8 +44,9 @@ bool FakeAudioOutput::completeOne() {
     return true;
 }
 
-void FakeAudioOutput::reset() {
+void FakeAudioOutput::reset(EdgeNs stopAt) {
     calls.push_back("reset");
+    stops.push_back(stopAt);
     while (completeOne()) {
     }
 }

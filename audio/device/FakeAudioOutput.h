@@ -13,10 +13,12 @@
 
 class FakeAudioOutput : public AudioOutputDevice {
 public:
-    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) override;
+    using AudioOutputDevice::open;
+    using AudioOutputDevice::reset;
+    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) override;
     void prepare(ChunkHeader* header) override;
     void write(ChunkHeader* header) override;
-    void reset() override;
+    void reset(EdgeNs stopAt) override;
     void unprepare(ChunkHeader* header) override;
     void close() override;
 
@@ -33,6 +35,9 @@ public:
     bool autoOpen = true;     // post Open as soon as open() succeeds
     bool recordSamples = false;
     std::vector<std::string> calls;
+    // Where each successful open placed its start and each reset its end, in order (kEdgeNow: untimed).
+    std::vector<EdgeNs> starts;
+    std::vector<EdgeNs> stops;
     std::deque<ChunkHeader*> queued;
     std::vector<std::vector<AudioSample>> written; // copies of written chunks, if recordSamples
     bool isOpen = false;

@@ -161,7 +161,7 @@ RtAudioOutput::~RtAudioOutput() {
     if (wakeFd_ >= 0) ::close(wakeFd_);
 }
 
-std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* client) {
+std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) {
     if (open_) return kDeviceErrorBusy; // one playback at a time
     if (!formatIsPlayable(format)) return kDeviceErrorBadFormat;
     if (wakeFd_ < 0) return kDeviceErrorUnspecified;
@@ -184,6 +184,7 @@ std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* cl
         rendered_ = 0;
         firstCallbackNs_ = 0;
         settled_ = false;
+        settledNs_ = 0;
         originNs_ = 0;
         prevEnd_ = 0;
         spans_.clear();
@@ -203,7 +204,7 @@ std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* cl
         spans_.reserve(spans_.size() + 1);
         Span span;
         span.begun = true;
-        span.begunNs = nowNs();
+        span.begunNs = startAt == kEdgeNow ? nowNs() : startAt;
         spans_.push(span);
         live_ = true;
         postLocked(NoteKind::Open);
@@ -307,12 +308,12 @@ void RtAudioOutput::write(ChunkHeader* header) {
     }
 }
 
-void RtAudioOutput::reset() {
+void RtAudioOutput::reset(EdgeNs stopAt) {
     if (!open_) return;
-    const std::int64_t now = nowNs();
+    const std::int64_t at = stopAt == kEdgeNow ? nowNs() : stopAt;
     {
         std::lock_guard lock(mutex_);
-        cutLiveLocked(now);
+        cutLiveLocked(at);
         spans_.reserve(spans_.size() + 1);
         spans_.push(Span{}); // where writes after the reset go
         live_ = true;
@@ -355,7 +356,11 @@ void RtAudioOutput::cutLiveLocked(std::int64_t timeNs) {
         returnQueuedLocked();
         return;
     }
-    span.keep = std::max(framesIn(timeNs - span.begunNs, rate_), span.played);
+    span.keep = framesIn(timeNs - span.begunNs, rate_);
+    if (span.keep < span.played) { // its frame has gone already: the end is as early as still possible
+        lateEdges_.fetch_add(1);
+        span.keep = span.played;
+    }
     std::size_t wanted = static_cast<std::size_t>(span.keep - span.played) * blockAlign_;
     wanted = std::min(wanted, (tail_.size() - tailBytes_) / blockAlign_ * blockAlign_);
     std::size_t stored = 0;
@@ -414,8 +419,11 @@ void RtAudioOutput::followClockLocked(std::int64_t timeNs, std::int64_t frames) 
     }
     originNs_ = std::min(originNs_, boundNs);
     if (timeNs - firstCallbackNs_ >= kSettleNs) {
-        originNs_ -= kClockMarginNs;
+        // The frames due at a moment are handed over a margin and the edge tolerance later: an edge
+        // whose call comes that late still finds its frame not yet handed over.
+        originNs_ -= kClockMarginNs + static_cast<std::int64_t>(config_.edgeToleranceMs) * 1'000'000;
         settled_ = true;
+        settledNs_ = timeNs;
     }
 }
 
@@ -428,6 +436,9 @@ bool RtAudioOutput::fixStartLocked(Span& span, bool live, std::int64_t pos, std:
     if (live && queue_.empty()) return false; // it begins with its first written frame
     std::int64_t wanted = framesIn(span.begunNs - originNs_, rate_);
     if (wanted < pos) {
+        // Its frame has gone already. On a stream that had settled when the span began, that is an edge
+        // come later than the tolerance; the first playback of a new stream is placed so by design.
+        if (span.begunNs >= settledNs_) lateEdges_.fetch_add(1);
         originNs_ = span.begunNs - nsOf(pos, rate_);
         wanted = pos;
     }

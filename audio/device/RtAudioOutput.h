@@ -9,11 +9,11 @@
 //
 // Playbacks are placed on the stream by the clock, not by when the audio thread happens to run: the
 // stream's frames are tied to the steady clock (a frame every 1/rate seconds, running ahead of the
-// audio thread), a playback begins at the frame of the moment open() returned, and a reset ends it
-// at the frame of the moment reset() was called. A playback thus sounds exactly as long as it was
-// open before its reset, and the silence between two playbacks lasts exactly as long as the time
-// between the one's reset and the next one's open, to the frame, whatever the block size of the audio
-// thread. (The first playback on a new stream starts a little late, until the stream has settled;
+// audio thread), a playback begins at the frame due at its start time (the moment open() was called,
+// or the due time the caller gave) and a reset ends it at the frame due at its stop time. A playback
+// thus sounds exactly as long as from its start to its stop time, and the silence between two
+// playbacks lasts exactly as long as from the one's stop to the next one's start, to the frame,
+// whatever the block size of the audio thread and however late (within edgeToleranceMs) the calls came. (The first playback on a new stream starts a little late, until the stream has settled;
 // the clock is delayed with it, so the lengths and gaps that follow stay exact.) Reset still hands
 // every header back at once: what of them is still to be played up to that frame is copied first.
 //
@@ -46,7 +46,12 @@ struct RtAudioOutputConfig {
     // PulseAudio: how far ahead of the speaker the stream is filled. A longer one rides out longer
     // stalls of the machine; it delays every playback alike, so it changes no length or gap. 0 keeps
     // the server's default.
-    unsigned latencyMs = 150;
+    unsigned latencyMs = 100;
+    // How late the call for a timed edge (a playback's start or end at its due time) may come and still
+    // land on its frame: every playback is placed this much later on the stream, so that its frames are
+    // still in hand then. It adds to the start latency as latencyMs does; the two together stay what the
+    // server alone used to be given.
+    unsigned edgeToleranceMs = 50;
     // The stream is closed once nothing has been open for this long. Longer than the longest
     // spacing between timed tones, so that a sequence keeps its stream (and its timing) throughout.
     unsigned idleCloseMs = 4000;
@@ -59,10 +64,12 @@ public:
     RtAudioOutput(const RtAudioOutput&) = delete;
     RtAudioOutput& operator=(const RtAudioOutput&) = delete;
 
-    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) override;
+    using AudioOutputDevice::open;
+    using AudioOutputDevice::reset;
+    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) override;
     void prepare(ChunkHeader* header) override;
     void write(ChunkHeader* header) override;
-    void reset() override;
+    void reset(EdgeNs stopAt) override;
     void unprepare(ChunkHeader* header) override;
     // Posts Close at once. What the playback still had to play up to close() (or its reset) goes on
     // playing on the stream's own thread.
@@ -70,6 +77,10 @@ public:
 
     // When the audio thread reached the first frame of the current (or last) playback; for measuring.
     std::chrono::steady_clock::time_point playbackStartTime() const;
+    // Edges that could not land where they were due: their frame had already gone to the sound system
+    // when the call came (the machine stalled for longer than the stream's lead). Each was placed as
+    // early as still possible.
+    std::uint64_t lateEdges() const { return lateEdges_.load(); }
 
 private:
     enum class NoteKind : std::uint8_t { Open, Done, Error, Close };
@@ -139,9 +150,11 @@ private:
     std::int64_t rendered_ = 0; // frames handed to the stream so far
     std::int64_t firstCallbackNs_ = 0;
     bool settled_ = false;
+    std::int64_t settledNs_ = 0; // when it settled
     std::int64_t originNs_ = 0;
     std::int64_t prevEnd_ = 0; // stream frame after the last span played out
     std::vector<unsigned char> tail_; // ring: what reset kept of the playbacks' headers
     std::size_t tailRead_ = 0, tailBytes_ = 0;
     std::atomic<std::chrono::steady_clock::rep> startRenderedNs_{0};
+    std::atomic<std::uint64_t> lateEdges_{0};
 };

@@ -129,10 +129,10 @@ class WatchedDevice final : public AudioOutputDevice, public AudioOutputClient {
     int notesAfterDestroy = 0;   // notifications that arrived after that
     std::function<void()> onOpen; // a playback has begun: the device opened
 
-    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client) override {
+    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) override {
         if (isOpen) faults << QStringLiteral("a second device opened while one is open");
         engine_ = client;
-        const std::uint32_t result = fake.open(format, this);
+        const std::uint32_t result = fake.open(format, this, startAt);
         if (result != kDeviceOk) return result;
         isOpen = true;
         openPending = !fake.autoOpen;
@@ -148,8 +148,8 @@ class WatchedDevice final : public AudioOutputDevice, public AudioOutputClient {
         use("write", [&] { fake.write(h); });
         ++writes;
     }
-    void reset() override {
-        use("reset", [&] { fake.reset(); });
+    void reset(EdgeNs stopAt) override {
+        use("reset", [&] { fake.reset(stopAt); });
     }
     void unprepare(ChunkHeader* h) override {
         use("unprepare", [&] { fake.unprepare(h); });

@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -24,8 +25,12 @@ inline void settle() {
 }
 
 // The timer's pending event elapses and its handler runs. False when the timer had nothing pending.
+// The test's clock moves on to the event's due time first (never back), as time would.
 inline bool elapse(SessionFakes& fakes, PrecisionTimer* timer) {
-    if (!timer->enabled() || !fakes.timers.fire(timer->eventId())) return false;
+    if (!timer->enabled()) return false;
+    if (const FakeTimerService::Event* e = fakes.timers.find(timer->eventId()))
+        fakes.timers.setNow(std::max(fakes.timers.now(), e->dueMs));
+    if (!fakes.timers.fire(timer->eventId())) return false;
     settle();
     return true;
 }
@@ -66,6 +71,7 @@ class Autopilot {
         if (fakes_.timers.pending().empty()) return;
         const FakeTimerService::Event next = fakes_.timers.pending().front();
         elapsed << QStringLiteral("%1@%2").arg(next.delayMs).arg(fakes_.device.opens);
+        fakes_.timers.setNow(std::max(fakes_.timers.now(), next.dueMs));
         fakes_.timers.fire(next.id);
     }
 
