@@ -2,6 +2,7 @@
 // clock correction.
 #include "session/ToneSession.h"
 
+#include "timer/TimerService.h"
 #include "tones/LevelToAmplitude.h"
 
 #include <QTimer>
@@ -61,8 +62,8 @@ void ToneSession::restartIfPlaying() {
     // The length timer is left as it runs: a timed tone still ends when it was due to.
     // The tone stays on the air through the close and the reopen.
     restartPending_ = true;
-    output_.stopTone();
-    if (std::exchange(restartPending_, false)) output_.startTone();
+    output_.stopTone(clock_.nowNs());
+    if (std::exchange(restartPending_, false)) output_.startTone(clock_.nowNs());
     updateOnAir();
 }
 

@@ -47,7 +47,7 @@ void ToneSession::playSequence() {
     case SequenceSource::Recorder:
         if (output_.playing) {
             if (!messages_.confirm(kMsgToneRunning)) return;
-            output_.stopTone();
+            output_.stopTone(clock_.nowNs());
             toneLengthTimer_->setEnabled(false);
             spacingTimer_->setEnabled(false);
         }

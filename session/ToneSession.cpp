@@ -49,7 +49,7 @@ void ToneSession::shutdown() {
     spacingTimer_->setEnabled(false);
     levelApplyTimer_->stop();
     restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
-    output_.stopTone();
+    output_.stopTone(clock_.nowNs());
     // The shutdown may have come while a stop was already waiting for the device: wait for it too, so
     // the device is closed when this returns.
     while (!output_.deviceIdle) waitForEvents();

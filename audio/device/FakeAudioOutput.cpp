@@ -14,6 +14,7 @@ std::uint32_t FakeAudioOutput::open(const PcmFormat& format, AudioOutputClient* 
     lastFormat = format;
     if (openResult != kDeviceOk) return openResult;
     starts.push_back(startAt);
+    stopPending_ = true;
     client_ = client;
     ++opens;
     isOpen = true;
@@ -46,7 +47,7 @@ bool FakeAudioOutput::completeOne() {
 
 void FakeAudioOutput::reset(EdgeNs stopAt) {
     calls.push_back("reset");
-    stops.push_back(stopAt);
+    if (std::exchange(stopPending_, false)) stops.push_back(stopAt);
     while (completeOne()) {
     }
 }

@@ -35,7 +35,8 @@ public:
     bool autoOpen = true;     // post Open as soon as open() succeeds
     bool recordSamples = false;
     std::vector<std::string> calls;
-    // Where each successful open placed its start and each reset its end, in order (kEdgeNow: untimed).
+    // Where each successful open placed its start and the first reset after it its end, in order
+    // (kEdgeNow: at the call).
     std::vector<EdgeNs> starts;
     std::vector<EdgeNs> stops;
     std::deque<ChunkHeader*> queued;
@@ -50,4 +51,5 @@ private:
     template <typename F> void post(F f);
     QObject context_;
     AudioOutputClient* client_ = nullptr;
+    bool stopPending_ = false; // the playback's end is not recorded yet
 };

@@ -55,6 +55,8 @@ class Autopilot {
     ~Autopilot() { tick_.stop(); }
 
     std::function<void()> script;
+    // How late each timer elapses after its due time, on the test's clock.
+    std::int64_t lateMs = 0;
     // Each timer let elapse, as "delay@opens": its delay and how many devices had been opened by then.
     QStringList elapsed;
     bool gaveUp = false;
@@ -71,7 +73,7 @@ class Autopilot {
         if (fakes_.timers.pending().empty()) return;
         const FakeTimerService::Event next = fakes_.timers.pending().front();
         elapsed << QStringLiteral("%1@%2").arg(next.delayMs).arg(fakes_.device.opens);
-        fakes_.timers.setNow(std::max(fakes_.timers.now(), next.dueMs));
+        fakes_.timers.setNow(std::max(fakes_.timers.now(), next.dueMs + lateMs));
         fakes_.timers.fire(next.id);
     }
 

@@ -138,6 +138,54 @@ TEST(RtAudioOutput, EachPlaybackSoundsUntilItsResetThenTheNextFollows) {
     }
 }
 
+// Timed edges: a start and an end given their due times land on those frames although the calls come
+// late (within the stream's tolerance), so the lengths and the gap are exact to the frame. An end called
+// for long after its frame has gone lands as early as still possible and is counted as late.
+TEST(RtAudioOutput, TimedEdgesLandOnTheirFramesWhenTheCallsComeLate) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.start());
+    RtAudioOutput device;
+    auto nowNs = [] { return std::chrono::steady_clock::now().time_since_epoch().count(); };
+    constexpr std::int64_t kMs = 1'000'000;
+    // One playback: opened at `startAt` and ended at `stopAt`, the calls made `startLateMs` and
+    // `stopLateMs` after their due times.
+    auto play = [&](std::int64_t startAt, std::int64_t stopAt, int startLateMs, int stopLateMs) {
+        RecordingClient client;
+        ChunkPlayer player(device, 2);
+        client.onOpen = [&] { player.start(); };
+        serveEventsFor(std::chrono::milliseconds(std::max<std::int64_t>(0, (startAt - nowNs()) / kMs + startLateMs)));
+        ASSERT_EQ(device.open(PcmFormat{}, &client, startAt), kDeviceOk);
+        serveEventsFor(std::chrono::milliseconds(std::max<std::int64_t>(0, (stopAt - nowNs()) / kMs + stopLateMs)));
+        device.reset(stopAt);
+        ASSERT_TRUE(waitUntil([&] { return client.count("done") == 2; }));
+        device.close();
+        ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    };
+    const std::int64_t warm = nowNs(); // a first playback lets the new stream settle
+    play(warm, warm + 50 * kMs, 0, 0);
+    serveEventsFor(300ms);
+    const std::uint64_t lateBefore = device.lateEdges();
+    const std::int64_t t0 = nowNs() + 20 * kMs;
+    play(t0, t0 + 100 * kMs, 15, 15);             // 4410 frames
+    play(t0 + 140 * kMs, t0 + 240 * kMs, 15, 15); // 1764 frames later, 4410 frames
+    EXPECT_EQ(device.lateEdges(), lateBefore);
+    const std::int64_t t1 = nowNs() + 20 * kMs;
+    play(t1, t1 + 10 * kMs, 0, 400); // its end is called for 400 ms late
+    EXPECT_EQ(device.lateEdges(), lateBefore + 1);
+    serveEventsFor(600ms);
+    capture.stop();
+
+    const auto runs = soundRuns(capture.samples());
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[1].second - runs[1].first, 4410u);
+    EXPECT_EQ(runs[2].first - runs[1].second, 1764u);
+    EXPECT_EQ(runs[2].second - runs[2].first, 4410u);
+    EXPECT_GT(runs[3].second - runs[3].first, 441u); // longer than due: its frames had gone
+}
+
 // A stream is kept between playbacks, and closed once nothing has been open for the idle time.
 TEST(RtAudioOutput, KeepsItsStreamBetweenPlaybacksAndClosesItWhenIdle) {
     PrivateSoundServer server;
