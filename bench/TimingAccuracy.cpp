@@ -75,10 +75,12 @@ int main(int argc, char** argv) {
     }
     struct Run {
         int length, spacing;
+        QString keys; // empty: `keys` times "5"
     };
-    const Run runs[] = {{40, 0}, {100, 50}, {500, 100}, {2000, 1000}};
-    std::printf("%-10s %-11s %5s | %-26s | %-26s\n", "length ms", "spacing ms", "tones", "length error med/p95/max ms",
-                "gap error med/p95/max ms");
+    // The shortest timing DTMF receivers are specified for, over all sixteen keys; then longer ones.
+    const Run runs[] = {{40, 40, QStringLiteral("123A456B789C*0#D")}, {70, 60, {}}, {100, 50, {}}, {500, 100, {}}};
+    std::printf("%-10s %-11s %5s | %-26s | %-26s | %s\n", "length ms", "spacing ms", "tones",
+                "length error med/p95/max ms", "gap error med/p95/max ms", "late edges");
     for (const Run& run : runs) {
         QTemporaryDir dir;
         RecordingMessages messages;
@@ -93,7 +95,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "capture did not start\n");
             return 1;
         }
-        controlsOf(form).recorderEdit->setText(QString(keys, QChar('5')));
+        controlsOf(form).recorderEdit->setText(run.keys.isEmpty() ? QString(keys, QChar('5')) : run.keys);
         form.playSequence();
         waitUntil([&] {
             return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();
@@ -116,8 +118,9 @@ int main(int argc, char** argv) {
             return 1;
         }
         const Stats l = summarise(lengths), g = summarise(gaps);
-        std::printf("%-10d %-11d %5zu | %+7.2f %+7.2f %7.2f    | %+7.2f %+7.2f %7.2f\n", run.length, run.spacing,
-                    tones.size(), l.median, l.p95, l.max, g.median, g.p95, g.max);
+        std::printf("%-10d %-11d %5zu | %+7.3f %+7.3f %7.3f    | %+7.3f %+7.3f %7.3f    | %llu\n", run.length,
+                    run.spacing, tones.size(), l.median, l.p95, l.max, g.median, g.p95, g.max,
+                    static_cast<unsigned long long>(device.lateEdges()));
         std::fflush(stdout);
     }
     return 0;

@@ -410,6 +410,9 @@ std::size_t RtAudioOutput::copyFromQueueLocked(unsigned char* out, std::size_t b
 void RtAudioOutput::followClockLocked(std::int64_t timeNs, std::int64_t frames) {
     const std::int64_t boundNs = timeNs - nsOf(rendered_ + frames, rate_);
     if (settled_) {
+        // The audio thread got ahead of the clock (the sound server asked for more at once, as after
+        // its buffer ran dry): the clock moves, and with it whatever plays or pauses now.
+        if (boundNs < originNs_ && !spans_.empty()) lateEdges_.fetch_add(1);
         originNs_ = std::min(originNs_, boundNs);
         return;
     }

@@ -78,8 +78,9 @@ public:
     // When the audio thread reached the first frame of the current (or last) playback; for measuring.
     std::chrono::steady_clock::time_point playbackStartTime() const;
     // Edges that could not land where they were due: their frame had already gone to the sound system
-    // when the call came (the machine stalled for longer than the stream's lead). Each was placed as
-    // early as still possible.
+    // when the call came (the machine stalled for longer than the stream's lead), or the stream's clock
+    // had to move while a playback or the pause after it was under way. Each was placed as early as
+    // still possible.
     std::uint64_t lateEdges() const { return lateEdges_.load(); }
 
 private:
