@@ -21,36 +21,6 @@
 #include <vector>
 
 namespace {
-struct Segment {
-    std::size_t on, off; // frames: first frame of the tone, first silent frame after it
-};
-
-// Tones are runs of frames separated by at least `minSilence` frames where both channels are 0
-// (within a tone both are 0 at once only now and then, for a single frame).
-// A tone's frame 0 is 0 on both channels, so its start is one frame before the first nonzero one.
-std::vector<Segment> findTones(const std::vector<std::int16_t>& s, std::size_t minSilence = 4) {
-    std::vector<Segment> tones;
-    const std::size_t frames = s.size() / 2;
-    std::size_t k = 0;
-    while (k < frames) {
-        while (k < frames && s[2 * k] == 0 && s[2 * k + 1] == 0) ++k;
-        if (k >= frames) break;
-        const std::size_t on = k - (k > 0 ? 1 : 0);
-        std::size_t last = k, zeros = 0;
-        while (k < frames && zeros < minSilence) {
-            if (s[2 * k] == 0 && s[2 * k + 1] == 0) {
-                ++zeros;
-            } else {
-                zeros = 0;
-                last = k;
-            }
-            ++k;
-        }
-        tones.push_back({on, last + 1});
-    }
-    return tones;
-}
-
 struct Stats {
     double median, p95, max;
 };
@@ -104,9 +74,9 @@ int main(int argc, char** argv) {
         capture.stop();
         if (!messages.shown.isEmpty()) std::fprintf(stderr, "messages: %s\n", qPrintable(messages.shown.join("; ")));
 
-        const std::vector<Segment> tones = findTones(capture.samples());
+        const std::vector<ToneRun> tones = toneRuns(capture.samples());
         if (qEnvironmentVariableIsSet("PELMORA_TIMING_VERBOSE"))
-            for (const Segment& t : tones)
+            for (const ToneRun& t : tones)
                 std::fprintf(stderr, "  tone at %9.2f ms lasting %8.2f ms\n", t.on * 1000.0 / 44100, (t.off - t.on) * 1000.0 / 44100);
         std::vector<double> lengths, gaps;
         for (std::size_t i = 0; i < tones.size(); ++i) {

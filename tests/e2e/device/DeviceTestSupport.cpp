@@ -257,3 +257,26 @@ void ChunkPlayer::fillAndWrite(ChunkHeader* header) {
     device_.write(header);
     ++written_;
 }
+
+std::vector<ToneRun> toneRuns(const std::vector<std::int16_t>& s, std::size_t minSilence) {
+    std::vector<ToneRun> tones;
+    const std::size_t frames = s.size() / 2;
+    std::size_t k = 0;
+    while (k < frames) {
+        while (k < frames && s[2 * k] == 0 && s[2 * k + 1] == 0) ++k;
+        if (k >= frames) break;
+        const std::size_t on = k - (k > 0 ? 1 : 0);
+        std::size_t last = k, zeros = 0;
+        while (k < frames && zeros < minSilence) {
+            if (s[2 * k] == 0 && s[2 * k + 1] == 0) {
+                ++zeros;
+            } else {
+                zeros = 0;
+                last = k;
+            }
+            ++k;
+        }
+        tones.push_back({on, last + 1});
+    }
+    return tones;
+}

@@ -86,6 +86,15 @@ std::vector<std::int16_t> pattern(std::size_t first, std::size_t frames);
 std::vector<std::int16_t> soundWithoutGaps(const std::vector<std::int16_t>& samples, std::size_t samplesWanted,
                                            std::size_t& silentFrames);
 
+// A tone in a capture: its first frame and the first silent frame after it.
+struct ToneRun {
+    std::size_t on, off;
+};
+// The tones of a stereo capture: runs of sound separated by at least `minSilence` frames where both
+// channels are 0 (inside a tone both are 0 at once only now and then, for a single frame). A tone's
+// frame 0 is 0 on both channels, so its start is one frame before its first nonzero one.
+std::vector<ToneRun> toneRuns(const std::vector<std::int16_t>& samples, std::size_t minSilence = 4);
+
 // Index of the first sample that differs, or -1.
 long firstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want);
 

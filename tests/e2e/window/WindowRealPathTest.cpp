@@ -151,6 +151,7 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     serveEventsFor(std::chrono::milliseconds(600));
 
     QTemporaryDir dir;
+    std::vector<std::int16_t> replayed;
     {
         MonitorCapture capture(dir.filePath("replay.wav"));
         ASSERT_TRUE(capture.start());
@@ -164,8 +165,18 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
         std::printf("replay of 16 keys: %.2f s, CPU %.2f%% of a core\n", wall, 100 * cpuShare);
         serveEventsFor(std::chrono::milliseconds(300));
         capture.stop();
+        replayed = capture.samples();
     }
     EXPECT_EQ(decodeDtmf(dir.filePath("replay.wav")), keys.toStdString());
+    // Every tone lasts its 100 ms and every pause its 100 ms, to the frame.
+    const std::vector<ToneRun> tones = toneRuns(replayed);
+    ASSERT_EQ(tones.size(), static_cast<std::size_t>(keys.size()));
+    for (std::size_t i = 0; i < tones.size(); ++i) {
+        EXPECT_EQ(tones[i].off - tones[i].on, 4410u) << "tone " << i;
+        if (i + 1 < tones.size()) {
+            EXPECT_EQ(tones[i + 1].on - tones[i].off, 4410u) << "pause after tone " << i;
+        }
+    }
     EXPECT_EQ(controlsOf(form).recorderEdit->text(), keys); // the replay recorded the same keys again
 
     // A preset, selected in the shown panel, wins over the recorder.
