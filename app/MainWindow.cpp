@@ -13,6 +13,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QGroupBox>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -100,6 +101,16 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         break;
     case QEvent::KeyPress:
         if (watched == ui_.recorderEdit) return handleRecorderKey(static_cast<QKeyEvent*>(event));
+        break;
+    case QEvent::InputMethod:
+        // Text an input method commits is typed text too: its key characters play, nothing is inserted.
+        if (watched == ui_.recorderEdit) {
+            for (const QChar c : static_cast<QInputMethodEvent*>(event)->commitString()) {
+                QChar key = c;
+                recorderKeyTyped(key);
+            }
+            return true;
+        }
         break;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: // the second press of a double click

@@ -10,6 +10,7 @@
 #include <memory>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGroupBox>
@@ -252,6 +253,13 @@ void MainWindowKeysTest::recorderTurnsTypedCharactersIntoKeyPresses() {
     QTest::keyClick(recorder, Qt::Key_Backspace);
     QTest::keyClick(recorder, Qt::Key_C, Qt::ControlModifier); // a shortcut: the handler does not see it
     QCOMPARE(form_->calls, (QStringList{keyText(u'1'), keyText(u'a'), keyText(u'#'), keyText(u'x'), keyText(u'\b')}));
+    QCOMPARE(recorder->text(), QString());
+    // Text an input method commits is typed as well.
+    form_->calls.clear();
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("5x"));
+    QApplication::sendEvent(recorder, &commit);
+    QCOMPARE(form_->calls, (QStringList{keyText(u'5'), keyText(u'x')}));
     QCOMPARE(recorder->text(), QString());
     // Caret keys still move the caret and insert nothing.
     recorder->setText(QStringLiteral("12"));
