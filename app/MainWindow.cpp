@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -48,7 +49,8 @@ bool isPlainKey(const QKeyEvent* event) {
 } // namespace
 
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
-    : QMainWindow(parent), settingsDir(QCoreApplication::applicationDirPath()), session_(services.session),
+    : QMainWindow(parent), settingsDir(QCoreApplication::applicationDirPath()),
+      helpDirs{QCoreApplication::applicationDirPath()}, session_(services.session),
       messages_(services.messages) {
     // Sizeable, minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -218,13 +220,19 @@ void MainWindow::exitChosen() {
     close();
 }
 
-// The help documents lie in the current directory, which start-up makes the program's own.
-void MainWindow::openEnglishHelp() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora_help.htm"))));
+// A help page opens from the first of the help folders that has it (beside the program, then an installed
+// copy's data folder); from the first folder when none has it, so the desktop says what is missing.
+void MainWindow::openHelp(const QString& page) {
+    QString path = helpDirs.isEmpty() ? page : QDir(helpDirs.front()).absoluteFilePath(page);
+    for (const QString& dir : helpDirs) {
+        if (QFileInfo(QDir(dir).absoluteFilePath(page)).isFile()) {
+            path = QDir(dir).absoluteFilePath(page);
+            break;
+        }
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
-void MainWindow::openFrenchHelp() {
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir::current().absoluteFilePath(QStringLiteral("Pelmora_aide.htm"))));
-}
+void MainWindow::openEnglishHelp() { openHelp(QStringLiteral("Pelmora_help.htm")); }
+
+void MainWindow::openFrenchHelp() { openHelp(QStringLiteral("Pelmora_aide.htm")); }

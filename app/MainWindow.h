@@ -10,6 +10,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 
@@ -60,7 +61,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     // ---- Settings ----------------------------------------------------------------------------
     bool settingsFileExisted = false;       // the settings file existed at start-up
     bool settingsApplied = false; // the first activation has read it
-    QString settingsDir;          // where the settings file lives: the program's directory
+    QString settingsDir;          // where the settings file lives (settings/ProgramPlaces.h)
+    QStringList helpDirs;         // where the help pages are looked for, in order
     void loadSettings();
     void saveSettings();
     // The desktop session ends: what the close does, the tone stopped and the settings written, without
@@ -167,6 +169,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void createDbScale();
 
     void keepOnScreen();
+    void openHelp(const QString& page);
 
     // Every control, built by MainWindowLayout.cpp and NumberedControls.cpp, which give each its Qt object
     // name (the names tests and the accessibility tree address the controls by).

@@ -9,6 +9,7 @@
 #include "settings/SettingsWriter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QSlider>
@@ -81,6 +82,8 @@ void MainWindow::saveSettings() {
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;
+    // An installed copy's folder in the user's configuration folder may not exist yet.
+    QDir().mkpath(settingsDir);
     if (!saveSettingsFile(settingsDir, settingsLines(s), settingsEncoding_, settingsFileExisted || settingsInstalled_,
                           &installed, &error))
         messages_.error("Can't create " + settingsFilePath(settingsDir) +

@@ -1,10 +1,11 @@
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
-#include "app/Startup.h"
 #include "app/TerminationSignals.h"
 #include "app/DialogMessages.h"
 #include "audio/device/RtAudioOutput.h"
 #include "session/ToneSession.h"
+#include "settings/ProgramPlaces.h"
+#include "settings/SettingsFile.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -12,7 +13,7 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    const bool iniExists = runStartupStep();
+    const ProgramPlaces places = currentProgramPlaces();
     // The application's name, not a display name: Qt would append a display name to the caption.
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
     QApplication::setDesktopFileName(QStringLiteral("pelmora"));
@@ -25,7 +26,9 @@ int main(int argc, char* argv[]) {
     ToneSession session(SessionServices{device, defaultTimerService(), messages});
     MainWindow form(WindowServices{session, messages});
     messages.setParent(&form);
-    form.settingsFileExisted = iniExists;
+    form.settingsDir = places.settingsDir;
+    form.settingsFileExisted = settingsFileExists(places.settingsDir);
+    form.helpDirs = places.helpDirs;
     closeOnTerminationSignals(&form);
     form.show();
     return QApplication::exec();

@@ -1,5 +1,5 @@
-// The two help items open their documents from the current directory (the program's own, made
-// current at start-up) with the desktop's handler, and a tone plays on undisturbed. The frequencies
+// The two help items open their documents from the first help folder that has them (beside the program,
+// then an installed copy's data folder) with the desktop's handler, and a tone plays on undisturbed. The frequencies
 // the documents offer for the free-tone box can really be entered the way they say.
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
@@ -57,11 +57,19 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     form.playBurst();
     QCoreApplication::processEvents();
     QVERIFY(form.session().output().playing);
+    QTemporaryDir empty;
+    QVERIFY(empty.isValid());
+    // The first folder lacks them: they open from the second, which has them.
+    form.helpDirs = {empty.path(), QStringLiteral(PELMORA_APP_DIR)};
     controlsOf(form).englishHelpAction->trigger();
     controlsOf(form).frenchHelpAction->trigger();
+    // No folder has them: the first folder's path opens, and the desktop says what is missing.
+    form.helpDirs = {empty.path()};
+    controlsOf(form).englishHelpAction->trigger();
     QDesktopServices::unsetUrlHandler("file");
-    const QList<QUrl> expected = {QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_help.htm")),
-                                  QUrl::fromLocalFile(QDir::current().absoluteFilePath("Pelmora_aide.htm"))};
+    const QList<QUrl> expected = {QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_help.htm")),
+                                  QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_aide.htm")),
+                                  QUrl::fromLocalFile(QDir(empty.path()).absoluteFilePath("Pelmora_help.htm"))};
     QCOMPARE(catcher.opened, expected);
     QVERIFY(form.session().output().playing);
     QVERIFY(fakes.messages.shown.isEmpty());
