@@ -16,7 +16,7 @@ int main(int argc, char* argv[]) {
     const ProgramPlaces places = currentProgramPlaces();
     // The application's name, not a display name: Qt would append a display name to the caption.
     QApplication::setApplicationName(QStringLiteral("Pelmora"));
-    QApplication::setDesktopFileName(QStringLiteral("pelmora"));
+    QApplication::setDesktopFileName(QStringLiteral(PELMORA_APP_ID));
     // The window is laid out in fixed pixels; Fusion draws the small controls as designed everywhere.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setWindowIcon(appIcon());
