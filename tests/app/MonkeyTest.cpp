@@ -420,9 +420,13 @@ QString Monkey::run() {
             QCoreApplication::processEvents();
     };
     recorderText_ = controlsOf(f).recorderEdit->text();
-    QObject::connect(controlsOf(f).recorderEdit, &QLineEdit::textChanged, &f, [this](const QString& now) {
+    // The text is read from the edit: after a change made inside textEdited (the input limit), Qt still emits
+    // textChanged with the text as it was before that change.
+    QObject::connect(controlsOf(f).recorderEdit, &QLineEdit::textChanged, &f, [this] {
+        if (!form_) return;
+        const QString now = controlsOf(form_).recorderEdit->text();
         const QString before = std::exchange(recorderText_, now);
-        if (!form_ || session_->recording > 0 || editingRecorder_) return;
+        if (session_->recording > 0 || editingRecorder_) return;
         // Anything else may only take characters away (Delete, clearing, a sequence's start).
         const qsizetype removed = before.size() - now.size();
         qsizetype p = 0;
