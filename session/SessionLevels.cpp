@@ -59,8 +59,8 @@ void ToneSession::restartIfPlaying() {
     if (!output_.playing) return;
     // The stop serves events while it waits for the close: the tone length may elapse there, or Stop
     // be pressed. Either ends the tone for good, so it opens again only if no stop came meanwhile.
-    // The length timer is left as it runs: a timed tone still ends when it was due to.
-    // The tone stays on the air through the close and the reopen.
+    // The length timer is left as it runs: a timed tone still ends when it was due to. The tone stays
+    // on the air through the close and the reopen.
     restartPending_ = true;
     output_.stopTone(clock_.nowNs());
     if (std::exchange(restartPending_, false)) output_.startTone(clock_.nowNs());

@@ -13,6 +13,10 @@
 #include <limits>
 #include <utility>
 
+namespace {
+constexpr EdgeNs kNsPerMs = 1'000'000;
+} // namespace
+
 ToneSession::ToneSession(const SessionServices& services, QObject* parent)
     : QObject(parent), messages_(services.messages), clock_(services.timers), output_(services.device, *this) {
     createTimers(services.timers);
@@ -98,14 +102,14 @@ void ToneSession::toggle() {
     const EdgeNs startedAt = startAt == kEdgeNow ? clock_.nowNs() : startAt;
     output_.startTone(startedAt);
     if (toneLengthMs_ > 0) {
-        lengthDueNs_ = startedAt + static_cast<EdgeNs>(toneLengthMs_) * 1'000'000;
+        lengthDueNs_ = startedAt + toneLengthMs_ * kNsPerMs;
         armAt(toneLengthTimer_, lengthDueNs_);
     }
 }
 
 void ToneSession::armAt(PrecisionTimer* timer, EdgeNs dueNs) {
     const EdgeNs leftNs = dueNs - clock_.nowNs();
-    const EdgeNs leftMs = std::max<EdgeNs>(1, (leftNs + 999'999) / 1'000'000);
+    const EdgeNs leftMs = std::max<EdgeNs>(1, (leftNs + kNsPerMs - 1) / kNsPerMs);
     timer->setInterval(static_cast<int>(std::min<EdgeNs>(leftMs, std::numeric_limits<int>::max())));
     timer->setEnabled(true);
 }
@@ -131,7 +135,7 @@ void ToneSession::toneLengthElapsed() {
     toggle();
     pendingStopNs_ = kEdgeNow;
     toneLengthTimer_->setEnabled(false);
-    nextKeyDueNs_ = endNs + static_cast<EdgeNs>(spacingMs_) * 1'000'000;
+    nextKeyDueNs_ = endNs + spacingMs_ * kNsPerMs;
     if (spacingMs_ != 0) armAt(spacingTimer_, nextKeyDueNs_);
 }
 

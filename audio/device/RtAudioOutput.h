@@ -13,8 +13,9 @@
 // or the due time the caller gave) and a reset ends it at the frame due at its stop time. A playback
 // thus sounds exactly as long as from its start to its stop time, and the silence between two
 // playbacks lasts exactly as long as from the one's stop to the next one's start, to the frame,
-// whatever the block size of the audio thread and however late (within edgeToleranceMs) the calls came. (The first playback on a new stream starts a little late, until the stream has settled;
-// the clock is delayed with it, so the lengths and gaps that follow stay exact.) Reset still hands
+// whatever the block size of the audio thread and however late (within edgeToleranceMs) the calls
+// came. (The first playback on a new stream starts a little late, until the stream has settled; the
+// clock is delayed with it, so the lengths and gaps that follow stay exact.) Reset still hands
 // every header back at once: what of them is still to be played up to that frame is copied first.
 //
 // Notifications are raised into a ring of slots taken beforehand and an eventfd wakes the thread that
@@ -49,8 +50,8 @@ struct RtAudioOutputConfig {
     unsigned latencyMs = 100;
     // How late the call for a timed edge (a playback's start or end at its due time) may come and still
     // land on its frame: every playback is placed this much later on the stream, so that its frames are
-    // still in hand then. It adds to the start latency as latencyMs does; the two together stay what the
-    // server alone used to be given.
+    // still in hand then. It adds to the start latency as latencyMs does: the two together (and the
+    // clock's 10 ms margin) make the 160 ms from a start to the speaker.
     unsigned edgeToleranceMs = 50;
     // The stream is closed once nothing has been open for this long. Longer than the longest
     // spacing between timed tones, so that a sequence keeps its stream (and its timing) throughout.
