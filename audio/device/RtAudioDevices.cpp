@@ -40,3 +40,24 @@ std::uint32_t openFailure(const std::string& text, bool busy) {
     return kDeviceErrorUnspecified;
 }
 
+
+std::vector<OutputDeviceName> listOutputs() {
+    for (RtAudio::Api api : kApiPreference) {
+        if (!apiCompiled(api)) continue;
+        try {
+            RtAudio rtaudio(api);
+            rtaudio.showWarnings(false);
+            std::vector<OutputDeviceName> outputs;
+            for (const RtAudio::DeviceInfo& info : listDevices(rtaudio)) {
+                if (info.outputChannels == 0) continue;
+                OutputDeviceName output{info.name, info.isDefaultOutput};
+                if (output.isDefault) outputs.insert(outputs.begin(), output);
+                else outputs.push_back(output);
+            }
+            if (!outputs.empty()) return outputs;
+        } catch (const std::exception&) {
+            // This sound system cannot be asked; the next one may be.
+        }
+    }
+    return {};
+}

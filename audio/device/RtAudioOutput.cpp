@@ -20,10 +20,6 @@
 
 namespace {
 
-// The sound systems tried, in order. PulseAudio comes first (PipeWire desktops serve it too); RtAudio's
-// own order would try JACK first and, with no JACK server, take ~70 ms to learn that.
-constexpr RtAudio::Api kApiPreference[] = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
-
 // ALSA reports a missing card with a dozen lines on stderr before RtAudio even sees the failure.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
