@@ -62,7 +62,7 @@ void ToneSession::restartIfPlaying() {
     // The length timer is left as it runs: a timed tone still ends when it was due to. The tone stays
     // on the air through the close and the reopen.
     restartPending_ = true;
-    output_.stopTone(clock_.nowNs());
+    stopOutput(clock_.nowNs());
     if (std::exchange(restartPending_, false)) output_.startTone(clock_.nowNs());
     updateOnAir();
 }

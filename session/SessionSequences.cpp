@@ -14,13 +14,14 @@ const QString kMsgToneRunning = QStringLiteral("A tone is running. Do you want t
 } // namespace
 
 void ToneSession::keyTyped(QChar typed) {
-    if (output_.playing) return; // keys typed during a tone are dropped, not queued
+    if (output_.playing || awaitingKey_) return; // keys typed during a tone are dropped, not queued
     const int keyIndex = dtmfKeyIndexOf(typed.unicode());
     if (keyIndex != 0) playDtmfKey(keyIndex);
 }
 
 bool ToneSession::readyForNextKey() const {
-    return !output_.playing && output_.deviceIdle && !spacingTimer_->enabled() && !toneLengthTimer_->enabled();
+    return !output_.playing && output_.deviceIdle && !awaitingKey_ && !spacingTimer_->enabled() &&
+           !toneLengthTimer_->enabled();
 }
 
 void ToneSession::playSequence() {
@@ -47,7 +48,7 @@ void ToneSession::playSequence() {
     case SequenceSource::Recorder:
         if (output_.playing) {
             if (!messages_.confirm(kMsgToneRunning)) return;
-            output_.stopTone(clock_.nowNs());
+            stopOutput(clock_.nowNs());
             toneLengthTimer_->setEnabled(false);
             spacingTimer_->setEnabled(false);
         }

@@ -2,6 +2,7 @@
 // the output engine asks of its owner.
 #include "session/ToneSession.h"
 
+#include "session/TransmitterKey.h"
 #include "session/UserMessages.h"
 #include "timer/PrecisionTimer.h"
 #include "tones/FreeToneSyntax.h"
@@ -18,8 +19,10 @@ constexpr EdgeNs kNsPerMs = 1'000'000;
 } // namespace
 
 ToneSession::ToneSession(const SessionServices& services, QObject* parent)
-    : QObject(parent), messages_(services.messages), clock_(services.timers), output_(services.device, *this) {
+    : QObject(parent), messages_(services.messages), clock_(services.timers), device_(services.device),
+      output_(services.device, *this) {
     createTimers(services.timers);
+    createTransmitterKey(services.keying, services.timers);
     output_.allocateAudio();
     updateLevels();
 }
@@ -53,11 +56,14 @@ void ToneSession::shutdown() {
     spacingTimer_->setEnabled(false);
     levelApplyTimer_->stop();
     restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
-    output_.stopTone(clock_.nowNs());
+    awaitingKey_ = false;
+    stopOutput(clock_.nowNs());
     // The shutdown may have come while a stop was already waiting for the device: wait for it too, so
     // the device is closed when this returns.
     while (!output_.deviceIdle) waitForEvents();
     output_.stopRequested = true;
+    updateOnAir();
+    if (transmitterKey_) transmitterKey_->releaseNow(); // no tail: the program is going
 }
 
 // ---- The tone choice and Start/Stop ---------------------------------------------------------------
@@ -95,16 +101,18 @@ void ToneSession::toggle() {
     // A tone that a level change's restart is about to open again counts as playing: this click stops it.
     if (output_.playing || restartPending_) {
         restartPending_ = false;
-        output_.stopTone(stopAt == kEdgeNow ? clock_.nowNs() : stopAt);
+        stopOutput(stopAt == kEdgeNow ? clock_.nowNs() : stopAt);
         toneLengthTimer_->setEnabled(false);
         return;
     }
-    const EdgeNs startedAt = startAt == kEdgeNow ? clock_.nowNs() : startAt;
-    output_.startTone(startedAt);
-    if (toneLengthMs_ > 0) {
-        lengthDueNs_ = startedAt + toneLengthMs_ * kNsPerMs;
-        armAt(toneLengthTimer_, lengthDueNs_);
+    // So does a tone waiting for the transmitter's key: it never sounds.
+    if (awaitingKey_) {
+        awaitingKey_ = false;
+        transmitterKey_->cancelStart();
+        updateOnAir();
+        return;
     }
+    startPlayback(startAt == kEdgeNow ? clock_.nowNs() : startAt);
 }
 
 void ToneSession::armAt(PrecisionTimer* timer, EdgeNs dueNs) {
@@ -154,6 +162,7 @@ void ToneSession::recordKey(int keyIndex) {
 
 void ToneSession::playbackOpening() {
     toneOpen_ = true;
+    lastStopNs_ = kEdgeNow;
     emit playbackStarting();
     updateOnAir();
 }
@@ -176,8 +185,14 @@ void ToneSession::waitForEvents() {
 }
 
 void ToneSession::updateOnAir() {
-    const bool onAir = toneOpen_ || sequenceRunning_ || restartPending_;
+    const bool onAir = toneOpen_ || sequenceRunning_ || restartPending_ || awaitingKey_;
     if (onAir == onAir_) return;
     onAir_ = onAir;
+    if (!onAir && transmitterKey_) {
+        // The last sample leaves the device a sound delay after its stop (at once, when the device
+        // stopped by itself).
+        const EdgeNs stoppedAt = lastStopNs_ == kEdgeNow ? clock_.nowNs() : lastStopNs_;
+        transmitterKey_->releaseAfter(stoppedAt + device_.soundDelayNs());
+    }
     emit onAirChanged(onAir);
 }

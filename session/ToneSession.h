@@ -12,8 +12,15 @@
 // starts exactly the spacing after the previous tone's end. The timers only drive the logic. Edges the
 // user makes (Start, Stop, a key) are placed at the moment of the call.
 //
-// On the air: a tone's device is open (also while a level change closes and reopens it), or a sequence
-// runs (its keys and the spacings between them). onAirChanged reports every change of that one state.
+// On the air: a tone's device is open (also while a level change closes and reopens it), a sequence
+// runs (its keys and the spacings between them), or a tone waits for the transmitter's key.
+// onAirChanged reports every change of that one state.
+//
+// Keying (with a keying line whose method is set): a playback starts only once the key is on, a
+// lead-in after it; the key is released a tail after the last sample once the session is off the air
+// (TransmitterKey). A key that fails or is lost, or a transmission past the time-out, stops the tone
+// and the sequence and is reported once. A start waiting for the key counts as a playing tone: a click
+// cancels it, a typed key is dropped, the sequence player waits.
 //
 // Re-entry. Three waits serve the event loop inside a call, so any slot and any timer may run inside
 // another:
@@ -37,16 +44,20 @@
 #include <array>
 
 class AudioOutputDevice;
+class KeyingLine;
 class PrecisionTimer;
+class TransmitterKey;
 class QTimer;
 class TimerService;
 class UserMessages;
 
-// What a session works with: the sound device, the millisecond timers and the message boxes.
+// What a session works with: the sound device, the millisecond timers, the message boxes and, when the
+// transmitter is keyed by the program, its keying line.
 struct SessionServices {
     AudioOutputDevice& device;
     TimerService& timers;
     UserMessages& messages;
+    KeyingLine* keying = nullptr;
 };
 
 class ToneSession : public QObject, public ToneOutputHost {
@@ -81,6 +92,8 @@ public:
     bool sequenceRunning() const { return sequenceRunning_; }
     const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet played
     bool onAir() const { return onAir_; }
+    bool waitingForKey() const { return awaitingKey_; }
+    TransmitterKey* transmitterKey() const { return transmitterKey_; } // null without a keying line
     bool closing() const override { return closing_; }
 
     // The engine and the timers, for the tests and benchmarks that drive them.
@@ -137,6 +150,7 @@ signals:
     void playingChanged(bool playing);  // the device reported open (true) or closed (false)
     void sequenceRunningChanged(bool running);
     void onAirChanged(bool onAir);
+    void transmitterKeyedChanged(bool keyed);
 
 protected:
     virtual void toneLengthElapsed();
@@ -163,9 +177,17 @@ private:
     bool readyForNextKey() const;
     void setSequenceRunning(bool running);
     void updateOnAir();
+    // Keying (SessionKeying.cpp).
+    void createTransmitterKey(KeyingLine* line, TimerService& timers);
+    void startPlayback(EdgeNs startAt); // through the key when a method is set
+    void stopOutput(EdgeNs stopAt);     // the tone's stop, remembered for the key's tail
+    void keyReady();
+    void stopTransmission(const QString& message);
 
     UserMessages& messages_;
     TimerService& clock_;
+    AudioOutputDevice& device_;
+    TransmitterKey* transmitterKey_ = nullptr;
     ToneOutput output_;
     PrecisionTimer* toneLengthTimer_ = nullptr; // tone length, one-shot
     PrecisionTimer* spacingTimer_ = nullptr;    // spacing after a timed tone, one-shot
@@ -196,6 +218,8 @@ private:
     // for meanwhile (Start pressed, the tone length elapsed, shutdown) clears this, and the restart then
     // opens nothing.
     bool restartPending_ = false;
+    bool awaitingKey_ = false;      // a start waits for the transmitter's key
+    EdgeNs lastStopNs_ = kEdgeNow;  // where the last stop asked for belongs; kEdgeNow when none was asked
     // Due times of the timed edges, on the timer service's clock.
     EdgeNs lengthDueNs_ = 0;               // the end of the timed tone playing
     EdgeNs nextKeyDueNs_ = kEdgeNow;       // the start of a sequence's next key, after the last tone's spacing

@@ -73,4 +73,7 @@ public:
     virtual void unprepare(ChunkHeader* header) = 0;
     // Closes; Close follows after the Done notifications of this playback.
     virtual void close() = 0;
+    // How long after its edge's time a frame leaves the device (the sound system's latency and what
+    // the device keeps in hand); what keying the transmitter around a playback counts from.
+    virtual EdgeNs soundDelayNs() const { return 0; }
 };

@@ -22,6 +22,8 @@ public:
     void unprepare(ChunkHeader* header) override;
     void close() override;
 
+    EdgeNs soundDelayNs() const override { return soundDelay; }
+
     // Test controls.
     void deliverOpen();          // posts Open (when autoOpen is off)
     bool completeOne();          // the oldest queued header has played: posts its Done
@@ -32,6 +34,7 @@ public:
     std::function<void()> afterClose;
 
     std::uint32_t openResult = kDeviceOk;
+    EdgeNs soundDelay = 0;
     bool autoOpen = true;     // post Open as soon as open() succeeds
     bool recordSamples = false;
     std::vector<std::string> calls;

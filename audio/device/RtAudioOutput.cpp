@@ -317,6 +317,11 @@ void RtAudioOutput::reset(EdgeNs stopAt) {
     wake();
 }
 
+EdgeNs RtAudioOutput::soundDelayNs() const {
+    // What the sound server was asked to buffer, what is kept in hand for late edges, and the clock's margin.
+    return static_cast<EdgeNs>(config_.latencyMs + config_.edgeToleranceMs) * 1'000'000 + kClockMarginNs;
+}
+
 void RtAudioOutput::close() {
     if (!open_) return;
     open_ = false;

@@ -75,6 +75,7 @@ public:
     // Posts Close at once. What the playback still had to play up to close() (or its reset) goes on
     // playing on the stream's own thread.
     void close() override;
+    EdgeNs soundDelayNs() const override;
 
     // When the audio thread reached the first frame of the current (or last) playback; for measuring.
     std::chrono::steady_clock::time_point playbackStartTime() const;

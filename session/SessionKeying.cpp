@@ -1,0 +1,71 @@
+// The transmitter's key around the session's playbacks.
+#include "session/ToneSession.h"
+
+#include "ptt/KeyingLine.h"
+#include "session/TransmitterKey.h"
+#include "session/UserMessages.h"
+#include "timer/PrecisionTimer.h"
+
+namespace {
+constexpr EdgeNs kNsPerMs = 1'000'000;
+} // namespace
+
+void ToneSession::createTransmitterKey(KeyingLine* line, TimerService& timers) {
+    if (!line) return;
+    transmitterKey_ = new TransmitterKey(*line, timers, this);
+    connect(transmitterKey_, &TransmitterKey::readyToStart, this, &ToneSession::keyReady);
+    connect(transmitterKey_, &TransmitterKey::keyedChanged, this, &ToneSession::transmitterKeyedChanged);
+    connect(transmitterKey_, &TransmitterKey::failed, this, [this](const QString& text) {
+        stopTransmission(text + QStringLiteral(". The tone was stopped."));
+    });
+    connect(transmitterKey_, &TransmitterKey::timedOut, this, [this] {
+        stopTransmission(QStringLiteral("Transmission time-out: the transmitter was keyed for longer than %1 s. "
+                                        "The tone was stopped and the key released.")
+                             .arg(transmitterKey_->timeoutS()));
+    });
+}
+
+void ToneSession::startPlayback(EdgeNs startAt) {
+    if (transmitterKey_ && transmitterKey_->keys() && !transmitterKey_->readyFor(startAt, device_.soundDelayNs())) {
+        // keyReady starts it once the key is on; it counts as playing meanwhile.
+        awaitingKey_ = true;
+        updateOnAir();
+        return;
+    }
+    output_.startTone(startAt);
+    if (toneLengthMs_ > 0) {
+        lengthDueNs_ = startAt + toneLengthMs_ * kNsPerMs;
+        armAt(toneLengthTimer_, lengthDueNs_);
+    }
+}
+
+void ToneSession::keyReady() {
+    if (!awaitingKey_) return;
+    awaitingKey_ = false;
+    if (closing_) {
+        transmitterKey_->releaseNow();
+        updateOnAir();
+        return;
+    }
+    startPlayback(clock_.nowNs()); // the key moves it to the lead-in's end
+    updateOnAir();
+}
+
+void ToneSession::stopOutput(EdgeNs stopAt) {
+    lastStopNs_ = stopAt;
+    output_.stopTone(stopAt);
+}
+
+void ToneSession::stopTransmission(const QString& message) {
+    // Everything that would go on transmitting ends here: the sequence, the timers, a start waiting
+    // for the key, a level change's restart, the tone. The key goes at once, then the message.
+    sequenceLeft_.clear();
+    toneLengthTimer_->setEnabled(false);
+    spacingTimer_->setEnabled(false);
+    restartPending_ = false;
+    awaitingKey_ = false;
+    transmitterKey_->releaseNow();
+    if (output_.playing) stopOutput(clock_.nowNs());
+    updateOnAir();
+    messages_.warning(message);
+}
