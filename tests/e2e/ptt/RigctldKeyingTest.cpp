@@ -1,0 +1,97 @@
+// The keying ports against a real rigctld: the key reaches the rig and comes off again, opening forces
+// it off, closing releases it, and a rigctld that goes away is noticed while keyed.
+#include "tests/e2e/ptt/RigctldProcess.h"
+#include "ptt/HamlibPttPort.h"
+#include "ptt/KeyingThread.h"
+#include "ptt/SerialLinePttPort.h"
+
+#include <QCoreApplication>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+PttMethod methodOf(const QString& text) {
+    const auto method = parsePttMethod(text);
+    EXPECT_TRUE(method);
+    return method.value_or(PttMethod{});
+}
+
+class RigctldKeying : public testing::Test {
+  protected:
+    void SetUp() override { ASSERT_TRUE(rig_.running()) << "rigctld did not start"; }
+    RigctldProcess rig_;
+};
+
+TEST_F(RigctldKeying, PortKeysAndReleasesTheRig) {
+    ASSERT_TRUE(rig_.setKeyed(true)); // left keyed by someone else
+    HamlibPttPort port(methodOf(rig_.method()));
+    ASSERT_TRUE(port.open()) << port.errorText().toStdString();
+    EXPECT_EQ(rig_.keyed(), false) << "opening forces the key off";
+
+    ASSERT_TRUE(port.key()) << port.errorText().toStdString();
+    EXPECT_EQ(rig_.keyed(), true);
+    bool keyed = false;
+    ASSERT_TRUE(port.readState(keyed));
+    EXPECT_TRUE(keyed);
+
+    ASSERT_TRUE(port.unkey());
+    EXPECT_EQ(rig_.keyed(), false);
+
+    ASSERT_TRUE(port.key());
+    port.close(); // rigctld keeps a key when its client goes: the close releases it first
+    EXPECT_EQ(rig_.keyed(), false);
+}
+
+TEST_F(RigctldKeying, ThreadAnswersAndNoticesALostRig) {
+    KeyingThread line;
+    QSignalSpy answered(&line, &KeyingLine::keyAnswered);
+    QSignalSpy lost(&line, &KeyingLine::lost);
+    QSignalSpy portFailed(&line, &KeyingThread::portFailed);
+    line.setMethod(methodOf(rig_.method()));
+    EXPECT_TRUE(line.keys());
+
+    line.requestKey(true);
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(answered.at(0).at(0).toBool(), true);
+    EXPECT_EQ(answered.at(0).at(1).toBool(), true) << answered.at(0).at(3).toString().toStdString();
+    EXPECT_EQ(rig_.keyed(), true);
+
+    line.requestKey(false);
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(answered.at(1).at(1).toBool(), true);
+    EXPECT_EQ(rig_.keyed(), false);
+
+    line.requestKey(true);
+    ASSERT_TRUE(answered.wait(5000));
+    rig_.kill();
+    ASSERT_TRUE(lost.wait(10000)) << "a rigctld gone while keyed is noticed";
+    EXPECT_FALSE(lost.at(0).at(0).toString().isEmpty());
+    EXPECT_EQ(portFailed.count(), 0);
+}
+
+} // namespace
+
+// Ports that cannot be opened say why, in the system's or Hamlib's words.
+TEST(KeyingPortErrors, OpenFailuresAreExplained) {
+    const int nothingListens = freeLocalPort();
+    HamlibPttPort rigctld(methodOf(QStringLiteral("rigctld:127.0.0.1:%1").arg(nothingListens)));
+    EXPECT_FALSE(rigctld.open());
+    EXPECT_FALSE(rigctld.errorText().isEmpty());
+
+    HamlibPttPort rts(methodOf(QStringLiteral("rts:/nonexistent/ttyUSB9")));
+    EXPECT_FALSE(rts.open());
+    EXPECT_FALSE(rts.errorText().isEmpty());
+
+    SerialLinePttPort inverted(QStringLiteral("/nonexistent/ttyUSB9"), SerialLinePttPort::Line::Rts);
+    EXPECT_FALSE(inverted.open());
+    EXPECT_TRUE(inverted.errorText().contains(u"/nonexistent/ttyUSB9")) << inverted.errorText().toStdString();
+    EXPECT_TRUE(inverted.errorText().contains(u"No such file")) << inverted.errorText().toStdString();
+}
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
