@@ -16,23 +16,13 @@ public:
     explicit KeyingThread(QObject* parent = nullptr);
     ~KeyingThread() override; // releases and closes the port (see shutdown)
 
-    bool keys() const override { return method_.keys(); }
-    QString methodText() const override { return pttMethodText(method_); }
-    const PttMethod& method() const { return method_; }
+    const PttMethod& method() const override { return method_; }
+    void setMethod(const PttMethod& method) override;
     void requestKey(bool on) override;
-
-    // Releases and closes the port in use, then opens the one for `method` and forces it to "not keyed";
-    // a port that cannot be opened is reported by portFailed and tried again at the next key.
-    void setMethod(const PttMethod& method);
-    // Keys `method` for `ms` with no tone and reads the key back; testAnswered tells how it went. The
-    // port in use is closed meanwhile and opened again afterwards.
-    void testKey(const PttMethod& method, int ms);
+    // The port in use is closed meanwhile and opened again afterwards.
+    void testKey(const PttMethod& method, int ms) override;
     // Releases and closes the port, waiting at most `maxWaitMs` for it; afterwards nothing keys.
     void shutdown(int maxWaitMs = 3000);
-
-signals:
-    void portFailed(const QString& error);
-    void testAnswered(bool ok, const QString& text);
 
 private:
     PttMethod method_;

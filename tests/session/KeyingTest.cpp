@@ -203,13 +203,13 @@ void KeyingTest::keyAroundPlaybacks() {
     QVERIFY(!rig.session.waitingForKey());
     // A keying failure names the method.
     for (const QString& shown : rig.messages.shown)
-        QVERIFY2(shown.contains(u"time-out") || shown.contains(rig.line.method), qPrintable(shown));
+        QVERIFY2(shown.contains(u"time-out") || shown.contains(rig.line.methodText()), qPrintable(shown));
 }
 
 // Without a method the line is never asked and a tone starts at the press.
 void KeyingTest::noMethodPlaysAtOnce() {
     KeyingRig rig;
-    rig.line.method = QStringLiteral("none");
+    rig.line.setMethod(PttMethod{});
     rig.session.setToneLength(500);
     rig.script.emplace(0, QStringLiteral("burst"));
     rig.run();

@@ -8,8 +8,15 @@
 
 class FakeKeyingLine : public KeyingLine {
   public:
-    bool keys() const override { return method != QLatin1String("none"); }
-    QString methodText() const override { return method; }
+    FakeKeyingLine() { method_ = *parsePttMethod(QStringLiteral("rigctld:localhost:4532")); }
+    const PttMethod& method() const override { return method_; }
+    void setMethod(const PttMethod& method) override {
+        method_ = method;
+        methodsSet.push_back(method);
+    }
+    void testKey(const PttMethod& method, int ms) override {
+        emit testAnswered(testOk, QStringLiteral("tested %1 for %2 ms").arg(pttMethodText(method)).arg(ms));
+    }
     void requestKey(bool on) override {
         pending.push_back(on);
         requests.push_back(on);
@@ -24,7 +31,11 @@ class FakeKeyingLine : public KeyingLine {
     void loseKey(const QString& error) { emit lost(error); }
 
     std::function<void(bool on)> onRequest;
-    QString method = QStringLiteral("rigctld:localhost:4532");
+    std::vector<PttMethod> methodsSet;
+    bool testOk = true;
     std::deque<bool> pending;
     std::vector<bool> requests;
+
+  private:
+    PttMethod method_;
 };
