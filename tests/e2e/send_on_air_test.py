@@ -1,7 +1,6 @@
 """pelmora-send on a private PulseAudio server: what the null sinks' monitors record is what was asked for, to the
 frame; outputs are listed and chosen by name; a failed device, a missing server and a termination signal each
 end the run with status 1 and one line on stderr, and nothing hangs."""
-import math
 import os
 import signal
 import subprocess
@@ -9,6 +8,7 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 from sound_server import RATE, SoundServer, tone_runs
 
 SEND = sys.argv[1]

@@ -6,6 +6,7 @@ import subprocess
 import sys
 import tempfile
 
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 from sound_server import SoundServer
 
 RENDER, SEND, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
