@@ -5,6 +5,9 @@
 
 #include <QCommandLineOption>
 
+#include <utility>
+#include <vector>
+
 namespace {
 // A WAV file's sizes are 32-bit: the RIFF size counts the 36 header bytes after it plus the data.
 constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;

@@ -3,7 +3,10 @@
 // program's name; a question is answered "no".
 #include "session/UserMessages.h"
 
+#include <QString>
+
 #include <functional>
+#include <utility>
 
 class StderrMessages : public UserMessages {
 public:

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 constexpr std::int32_t kMaxMs = 3600000; // one hour
