@@ -9,6 +9,7 @@
 #include "tools/StderrMessages.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cstdio>
@@ -55,6 +56,7 @@ int send(const SendJob& job, StderrMessages& messages) {
     });
     // A device that failed ends the run: no further key, and no restart when the tone length elapses.
     messages.onProblem = [&] { session.shutdown(); };
+    const auto forgetSession = qScopeGuard([&] { messages.onProblem = nullptr; });
 
     playOnAir(session, job.tone);
     if (!interrupted && !messages.problemReported())
