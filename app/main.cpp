@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
-#include "app/TerminationSignals.h"
 #include "app/DialogMessages.h"
 #include "audio/device/RtAudioOutput.h"
+#include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
 #include "settings/ProgramPlaces.h"
 #include "settings/SettingsFile.h"
@@ -29,7 +29,7 @@ int main(int argc, char* argv[]) {
     form.settingsDir = places.settingsDir;
     form.settingsFileExisted = settingsFileExists(places.settingsDir);
     form.helpDirs = places.helpDirs;
-    closeOnTerminationSignals(&form);
+    callOnTerminationSignals(&form, [&form] { form.close(); });
     form.show();
     return QApplication::exec();
 }

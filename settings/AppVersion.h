@@ -1,3 +1,4 @@
 #pragma once
-// The program's version: part of the window caption and of the settings file's header.
-inline constexpr char kAppVersion[] = "1.1.2";
+// The program's version, CMake's PROJECT_VERSION: part of the window caption, of the settings file's
+// header and of the tools' --version.
+inline constexpr char kAppVersion[] = PELMORA_VERSION;

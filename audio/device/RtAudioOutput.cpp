@@ -342,6 +342,24 @@ void RtAudioOutput::close() {
     }
 }
 
+bool RtAudioOutput::soundPending() const {
+    if (open_) return true;
+    if (!stream_) return false;
+    std::lock_guard lock(mutex_);
+    return !lost_ && !spans_.empty();
+}
+
+void RtAudioOutput::drain() {
+    if (open_ || !stream_) return;
+    idleTimer_->stop();
+    try {
+        // Unlike the abort in dropStream, a stop lets the sound system play out what it holds.
+        if (stream_->rtaudio->isStreamRunning()) stream_->rtaudio->stopStream();
+    } catch (const std::exception&) {
+    }
+    dropStream();
+}
+
 std::chrono::steady_clock::time_point RtAudioOutput::playbackStartTime() const {
     return std::chrono::steady_clock::time_point(std::chrono::nanoseconds(startRenderedNs_.load()));
 }

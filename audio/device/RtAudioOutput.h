@@ -77,6 +77,14 @@ public:
     void close() override;
     EdgeNs soundDelayNs() const override;
 
+    // True while a playback is open or what a closed one still had to play has not all gone to the sound
+    // system (it plays on after the Close); false once the stream failed.
+    bool soundPending() const;
+    // Lets the sound system play out what it holds, then ends the stream; for a program that ends after
+    // its last playback (the destructor drops what the sound system still holds). Does nothing while a
+    // playback is open.
+    void drain();
+
     // When the audio thread reached the first frame of the current (or last) playback; for measuring.
     std::chrono::steady_clock::time_point playbackStartTime() const;
     // Edges that could not land where they were due: their frame had already gone to the sound system
@@ -134,7 +142,7 @@ private:
     QSocketNotifier* notifier_ = nullptr;
 
     // Shared with the audio thread.
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     BoundedQueue<ChunkHeader*> queue_; // written, not yet played nor returned
     std::size_t frontOffset_ = 0;    // bytes of queue_.front() already played
     BoundedQueue<Note> notes_;        // raised, not yet delivered

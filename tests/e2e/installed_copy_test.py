@@ -1,5 +1,5 @@
 """An installed copy, as `cmake --install` puts it into a prefix: its desktop entry and AppStream file pass
-their validators; started on a private X server with its own HOME and XDG_CONFIG_HOME and closed by a
+their validators; the command-line tools answer --version and have their manual pages; started on a private X server with its own HOME and XDG_CONFIG_HOME and closed by a
 termination signal, it writes its settings file into the configuration folder and nothing into the prefix;
 started again, it reads that file back. No sound device is used."""
 import os
@@ -10,7 +10,7 @@ import tempfile
 
 from program_signals import wait_until_handled
 
-CMAKE, BUILD_DIR, APP_ID = sys.argv[1], sys.argv[2], sys.argv[3]
+CMAKE, BUILD_DIR, APP_ID, VERSION = sys.argv[1], sys.argv[2], sys.argv[3], sys.argv[4]
 
 
 def files_of(root):
@@ -42,6 +42,18 @@ def validators(prefix):
     return problems
 
 
+def tools(prefix):
+    problems = []
+    for tool in ('pelmora-render', 'pelmora-send'):
+        run = subprocess.run([os.path.join(prefix, 'bin', tool), '--version'], capture_output=True, text=True,
+                             env=dict(os.environ, ASAN_OPTIONS='detect_leaks=0'))
+        if run.returncode != 0 or run.stdout != f'{tool} {VERSION}\n' or run.stderr:
+            problems.append(f'{tool} --version: exit {run.returncode}: {run.stdout!r} {run.stderr!r}')
+        if not os.path.isfile(os.path.join(prefix, 'share', 'man', 'man1', tool + '.1.gz')):
+            problems.append(f'no manual page for {tool}')
+    return problems
+
+
 def run_once(program, env):
     """Starts the program, closes it with SIGTERM once it is ready; its exit status and output."""
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
@@ -67,6 +79,7 @@ def main():
             print(f'FAIL install: {install.stdout}{install.stderr}')
             return 1
         problems += validators(prefix)
+        problems += tools(prefix)
 
         home, config, runtime = (os.path.join(root, d) for d in ('home', 'config', 'runtime'))
         os.makedirs(home)

@@ -26,6 +26,10 @@ CASES = [
      [(float(ref.CTCSS[0]), None)], 300, 0, 6, True, False, 7),
     (['--ctcss', '50', '--level', '10', '--length', '20', '--spacing', '15'],
      [(float(ref.CTCSS[49]), None)], 20, 15, 10, True, True, 0),
+    # A CTCSS tone by its frequency, as the catalogue lists it.
+    (['--ctcss', '88.5', '--length', '40'], [(float(ref.CTCSS[8]), None)], 40, 0, 6, True, True, 0),
+    (['--ctcss', '100', '--length', '40'], [(float(ref.CTCSS[12]), None)], 40, 0, 6, True, True, 0),
+    (['--ctcss', '254.10', '--length', '40'], [(float(ref.CTCSS[49]), None)], 40, 0, 6, True, True, 0),
     (['--dtmf', '1#D*', '--length', '70', '--spacing', '30', '--level', '0'],
      [ref.DTMF[k] for k in '1#D*'], 70, 30, 0, True, True, 0),
     (['--dtmf', '0a9', '--length', '260', '--level', '20', '--correction', '-13', '--left', 'off'],

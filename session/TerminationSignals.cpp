@@ -1,8 +1,7 @@
-#include "app/TerminationSignals.h"
+#include "session/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QWidget>
 
 #include <cerrno>
 #include <csignal>
@@ -22,16 +21,16 @@ extern "C" void onTerminationSignal(int) {
 }
 } // namespace
 
-void closeOnTerminationSignals(QWidget* window) {
+void callOnTerminationSignals(QObject* context, std::function<void()> handler) {
     if (gSignalPipe[0] >= 0) return;
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, gSignalPipe) != 0) return;
     auto* notifier =
         new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
-    QObject::connect(notifier, &QSocketNotifier::activated, window, [window] {
+    QObject::connect(notifier, &QSocketNotifier::activated, context, [handler = std::move(handler)] {
         char bytes[16];
         while (::read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
         }
-        window->close();
+        handler();
     });
     struct sigaction action {};
     action.sa_handler = onTerminationSignal;

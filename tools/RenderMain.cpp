@@ -16,8 +16,8 @@ int refuse(const QString& problem) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const RenderCommand command = parseRenderCommand(QCoreApplication::arguments());
-    if (command.help) {
-        std::fputs(helpText().toLocal8Bit().constData(), stdout);
+    if (!command.print.isEmpty()) {
+        std::fputs(command.print.toLocal8Bit().constData(), stdout);
         return 0;
     }
     if (!command.job) return refuse(command.error);

@@ -1,0 +1,155 @@
+"""Every refused command line of both tools: exit status 2, one line on stderr naming the tool, and nothing
+done: pelmora-render leaves no file behind, pelmora-send plays nothing (the null sink of a private sound server
+stays silent throughout). --help and --version answer on stdout."""
+import os
+import subprocess
+import sys
+import tempfile
+
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+from sound_server import SoundServer
+
+RENDER, SEND, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
+
+# The tone options: refused alike by both tools (pelmora-render is given an output, -o OUT, before them).
+TONE_REFUSALS = [
+    [],                                                  # no tone
+    ['--burst', '--tone', '1000'],                       # two tones
+    ['--dtmf', '1', '--ctcss', '3'],
+    ['--frequency', '1000'],                             # unknown option
+    ['--burst', '-x'],
+    ['--tone'],                                          # missing value
+    ['--burst', '--length'],
+    ['--burst', 'extra'],                                # extra value
+    ['--burst=1'],
+    ['--burst', '--level', '3', '--level', '4'],
+    ['--tone', '12,5'],                                  # not a frequency
+    ['--tone', ''],
+    ['--tone', '1e999'],
+    ['--ctcss', '0'],                                    # neither a CTCSS number nor a CTCSS frequency
+    ['--ctcss', '51'],
+    ['--ctcss', '88.6'],
+    ['--ctcss', '88.55'],
+    ['--ctcss', '1.0'],
+    ['--ctcss', '-88.5'],
+    ['--ctcss', ''],
+    ['--burst', '--length', '0'],                        # out of range
+    ['--burst', '--length', '3600001'],
+    ['--burst', '--spacing', '-1'],
+    ['--burst', '--level', '27'],
+    ['--burst', '--correction', '51'],
+    ['--burst', '--correction', '-51'],
+    ['--burst', '--length', '99999999999999999999999'],
+    ['--burst', '--length', '1.5'],                      # not an integer
+    ['--burst', '--length', ' 100'],
+    ['--burst', '--level', 'six'],
+    ['--burst', '--left', 'yes'],                        # not on/off
+    ['--burst', '--right', 'OFF'],
+    ['--dtmf', '12E4'],                                  # not a key
+    ['--dtmf', '1\n2'],
+    ['--dtmf', ''],
+]
+
+# The output is OUT (a file in an empty directory) unless the case names its own.
+RENDER_REFUSALS = [
+    [],                                                  # no output, no tone
+    ['--burst'],                                         # no output
+    ['-o', 'OUT', '--burst', '--device', 'x'],           # pelmora-send's options
+    # More than a WAV file's 4 GB.
+    ['-o', 'OUT', '--dtmf', '1234', '--length', '3600000', '--spacing', '3600000'],
+    # Unwritable: no such directory, a directory, a path through a file.
+    ['-o', 'DIR/missing/out.wav', '--burst'],
+    ['-o', 'DIR', '--burst'],
+    ['-o', 'DIR/file/out.wav', '--burst'],
+] + [['-o', 'OUT'] + case for case in TONE_REFUSALS]
+
+SEND_REFUSALS = [
+    ['-o', 'OUT', '--burst'],                            # pelmora-render's option
+    ['--burst', '--lead-in', '2001'],                    # keying out of range
+    ['--burst', '--lead-in', '-1'],
+    ['--burst', '--tail', '2001'],
+    ['--burst', '--timeout', '86401'],
+    ['--burst', '--timeout', '1h'],
+    ['--burst', '--ptt', ''],
+    ['--burst', '--ptt', 'a', '--ptt', 'b'],
+    ['--burst', '--device', ''],
+    ['--burst', '--left', 'off', '--right', 'off'],      # nothing to hear
+    ['--list-devices', '--burst'],                       # listing takes nothing else
+    ['--list-devices', '--device', 'x'],
+    ['--list-devices', 'extra'],
+] + TONE_REFUSALS
+
+
+def refusal_problems(tool, run):
+    lines = run.stderr.splitlines()
+    problems = [] if run.returncode == 2 else [f'exit {run.returncode}']
+    if len(lines) != 1 or not lines[0].startswith(os.path.basename(tool) + ': '):
+        problems.append(f'stderr {run.stderr!r}')
+    if run.stdout:
+        problems.append(f'stdout {run.stdout!r}')
+    return problems
+
+
+def report(tool, case, problems, run):
+    name = os.path.basename(tool) + ' ' + repr(case)
+    print(('FAIL ' if problems else 'ok   ') + name + ': ' + (', '.join(problems) or run.stderr.strip()))
+    return bool(problems)
+
+
+def render_refusals():
+    failures = 0
+    for case in RENDER_REFUSALS:
+        with tempfile.TemporaryDirectory() as tmp:
+            args = [a.replace('OUT', os.path.join(tmp, 'out.wav')).replace('DIR', tmp) for a in case]
+            if 'DIR/file/' in ''.join(case):
+                open(os.path.join(tmp, 'file'), 'w').close()
+            before = sorted(os.listdir(tmp))
+            run = subprocess.run([RENDER] + args, capture_output=True, text=True)
+            after = sorted(os.listdir(tmp))
+            problems = refusal_problems(RENDER, run) + ([f'left {after}'] if after != before else [])
+            failures += report(RENDER, case, problems, run)
+    return failures
+
+
+def send_refusals():
+    failures = 0
+    with tempfile.TemporaryDirectory() as tmp, SoundServer() as server:
+        recording = server.record('pelmora_null', os.path.join(tmp, 'null.raw'))
+        for case in SEND_REFUSALS:
+            run = subprocess.run([SEND] + case, env=server.env, capture_output=True, text=True, timeout=60)
+            failures += report(SEND, case, refusal_problems(SEND, run), run)
+        recording.stop()
+        played = any(recording.samples())
+        print(('FAIL ' if played else 'ok   ') + 'pelmora-send played nothing while refusing')
+        failures += played
+    return failures
+
+
+def answers():
+    """--help and --version: status 0, the text on stdout, nothing on stderr."""
+    failures = 0
+    for tool, usage in ((RENDER, 'Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ'),
+                        (SEND, 'Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ')):
+        name = os.path.basename(tool)
+        run = subprocess.run([tool, '--help'], capture_output=True, text=True)
+        ok = run.returncode == 0 and run.stdout.startswith(usage) and not run.stderr
+        if tool == SEND:
+            ok = ok and all(f'--{o}' in run.stdout for o in ('device', 'list-devices', 'ptt', 'lead-in', 'tail',
+                                                             'timeout')) \
+                 and 'transmitter keying (push-to-talk)' in run.stdout
+        print(('ok   ' if ok else 'FAIL ') + name + ' --help' + ('' if ok else f': {run.stdout!r} {run.stderr!r}'))
+        failures += not ok
+        run = subprocess.run([tool, '--version'], capture_output=True, text=True)
+        ok = run.returncode == 0 and run.stdout == f'{name} {VERSION}\n' and not run.stderr
+        print(('ok   ' if ok else 'FAIL ') + name + ' --version' + ('' if ok else f': {run.stdout!r}'))
+        failures += not ok
+    return failures
+
+
+def main():
+    failures = render_refusals() + send_refusals() + answers()
+    return 1 if failures else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,88 @@
+#include "tools/SendOptions.h"
+
+#include <QCommandLineOption>
+
+namespace {
+const QString kSynopsis = QStringLiteral(
+    "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS] [--spacing MS]\n"
+    "                    [--level DB] [--left on|off] [--right on|off] [--correction PM] [--device NAME]\n"
+    "                    [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "       pelmora-send --list-devices\n");
+
+SendCommand refused(const QString& error) {
+    SendCommand command;
+    command.error = error;
+    return command;
+}
+} // namespace
+
+SendCommand parseSendCommand(const QStringList& arguments) {
+    ToneCommandLine line(QStringLiteral("pelmora-send"), kSynopsis,
+                         QStringLiteral("Plays tones on the sound card, as the Pelmora window does, and ends when "
+                                        "they have been played."));
+    const QCommandLineOption device{"device", "The output to play to, by the name --list-devices shows "
+                                              "(default: the sound system's default output).",
+                                    "NAME"};
+    const QCommandLineOption listDevices{"list-devices", "List the outputs, the default marked, and exit."};
+    const QCommandLineOption ptt{"ptt", "The method of transmitter keying (push-to-talk).", "METHOD"};
+    const QCommandLineOption leadIn{"lead-in",
+                                    "For transmitter keying (push-to-talk): keyed this long before the first tone, "
+                                    "0 to 2000 ms (default 0).",
+                                    "MS"};
+    const QCommandLineOption tail{"tail",
+                                  "For transmitter keying (push-to-talk): kept keyed this long after the last tone, "
+                                  "0 to 2000 ms (default 0).",
+                                  "MS"};
+    const QCommandLineOption timeout{"timeout",
+                                     "For transmitter keying (push-to-talk): released after at most this long, "
+                                     "0 to 86400 s (default 0: no limit).",
+                                     "S"};
+    for (const QCommandLineOption& option : {device, listDevices, ptt, leadIn, tail, timeout})
+        line.addOption(option);
+
+    SendCommand command;
+    switch (line.parse(arguments)) {
+    case ToneCommandLine::Outcome::Help:
+        command.print = line.helpText();
+        return command;
+    case ToneCommandLine::Outcome::Version:
+        command.print = line.versionText() + u'\n';
+        return command;
+    case ToneCommandLine::Outcome::Refused:
+        return refused(line.error());
+    case ToneCommandLine::Outcome::Parsed:
+        break;
+    }
+
+    if (line.isSet(listDevices)) {
+        for (const QCommandLineOption& option : {device, ptt, leadIn, tail, timeout})
+            if (line.isSet(option))
+                return refused(QStringLiteral("--list-devices: give it alone, not with %1")
+                                   .arg(ToneCommandLine::dashes(option)));
+        if (line.anyToneOption()) return refused(QStringLiteral("--list-devices: give it alone, not with a tone"));
+        command.listDevices = true;
+        return command;
+    }
+
+    const std::optional<ToneRequest> request = line.toneRequest();
+    if (!request) return refused(line.error());
+    SendJob job;
+    job.tone = *request;
+    if (!job.tone.left && !job.tone.right)
+        return refused(QStringLiteral("--left off --right off: nothing would be heard"));
+    if (line.isSet(device)) {
+        if (line.value(device).isEmpty()) return refused(QStringLiteral("--device: no name given"));
+        job.deviceName = line.value(device).toStdString();
+    }
+    if (line.isSet(ptt)) {
+        job.keying.pttMethod = line.value(ptt);
+        if (job.keying.pttMethod.isEmpty()) return refused(QStringLiteral("--ptt: no method given"));
+    }
+    job.keying.leadInMs = line.integer(leadIn, 0, 2000, job.keying.leadInMs);
+    job.keying.tailMs = line.integer(tail, 0, 2000, job.keying.tailMs);
+    job.keying.timeoutS = line.integer(timeout, 0, 86400, job.keying.timeoutS);
+    if (!line.error().isEmpty()) return refused(line.error());
+
+    command.job = std::move(job);
+    return command;
+}

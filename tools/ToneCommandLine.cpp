@@ -1,0 +1,204 @@
+#include "tools/ToneCommandLine.h"
+
+#include "settings/AppVersion.h"
+#include "tones/ToneCatalogue.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace {
+constexpr std::int32_t kMaxMs = 3600000; // one hour
+
+struct ToneOptions {
+    QCommandLineOption help{{"h", "help"}, "Show this help."};
+    QCommandLineOption version{"version", "Show the version."};
+    QCommandLineOption tone{"tone", "A free tone of TEXT Hz (for example 1000, 440.5, 1.2e3).", "TEXT"};
+    QCommandLineOption burst{"burst", "The 1750 Hz tone burst."};
+    QCommandLineOption ctcss{"ctcss",
+                             "A CTCSS tone: its number N, 1 (67.0 Hz) to 50 (254.1 Hz), or its frequency "
+                             "(for example 88.5).",
+                             "N|HZ"};
+    QCommandLineOption dtmf{"dtmf", "DTMF keys 0-9, A-D, *, #: each a tone, then a spacing.", "KEYS"};
+    QCommandLineOption length{"length", "Length of each tone, 1 to 3600000 ms (default 500).", "MS"};
+    QCommandLineOption spacing{"spacing", "Silence after each tone, 0 to 3600000 ms (default 0).", "MS"};
+    QCommandLineOption level{"level", "Attenuation, 0 to 26 dB (default 6).", "DB"};
+    QCommandLineOption left{"left", "Left channel on or off (default on).", "on|off"};
+    QCommandLineOption right{"right", "Right channel on or off (default on).", "on|off"};
+    QCommandLineOption correction{"correction",
+                                  "Sound card clock correction, -50 to 50 per mille (default 0).", "PM"};
+
+    // The options that choose the tone or say how it sounds.
+    QList<QCommandLineOption> tones() const {
+        return {tone, burst, ctcss, dtmf, length, spacing, level, left, right, correction};
+    }
+};
+
+const ToneOptions& toneOptions() {
+    static const ToneOptions options;
+    return options;
+}
+
+// A whole decimal integer: an optional sign and digits, nothing else (no spaces, no point).
+std::optional<qlonglong> strictInteger(const QString& text) {
+    qsizetype i = text.startsWith(u'+') || text.startsWith(u'-') ? 1 : 0;
+    if (i == text.size()) return std::nullopt;
+    for (qsizetype k = i; k < text.size(); ++k)
+        if (text[k] < u'0' || text[k] > u'9') return std::nullopt;
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    if (!ok) return std::numeric_limits<qlonglong>::max(); // too many digits: out of any range below
+    return value;
+}
+} // namespace
+
+int ctcssNumberOf(const QString& text) {
+    if (const std::optional<qlonglong> number = strictInteger(text))
+        if (*number >= 1 && *number <= kCtcssCount) return static_cast<int>(*number);
+    // A frequency: digits with at most one decimal that is not zero (the catalogue's are to 0.1 Hz).
+    static const QRegularExpression frequency(QStringLiteral("^([0-9]{1,4})(?:\\.([0-9])0*)?$"));
+    const QRegularExpressionMatch match = frequency.match(text);
+    if (!match.hasMatch()) return 0;
+    const int tenths = match.captured(1).toInt() * 10 + (match.hasCaptured(2) ? match.captured(2).toInt() : 0);
+    for (int n = 1; n <= kCtcssCount; ++n)
+        if (std::lround(kCtcssFrequencies[n] * 10) == tenths) return n;
+    return 0;
+}
+
+QString shownValue(const QString& value) {
+    QString shown;
+    for (QChar c : value)
+        shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+    return u'\'' + shown + u'\'';
+}
+
+ToneCommandLine::ToneCommandLine(QString tool, QString synopsis, QString description)
+    : tool_(std::move(tool)), synopsis_(std::move(synopsis)), description_(std::move(description)) {
+    const ToneOptions& options = toneOptions();
+    options_ = {options.help, options.version};
+    options_ += options.tones();
+}
+
+void ToneCommandLine::addOption(const QCommandLineOption& option) { options_ += option; }
+
+QString ToneCommandLine::dashes(const QCommandLineOption& option) {
+    const QString name = option.names().constLast();
+    return (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+}
+
+ToneCommandLine::Outcome ToneCommandLine::parse(const QStringList& arguments) {
+    parser_.addOptions(options_);
+    if (!parser_.parse(arguments)) {
+        refuse(parser_.errorText());
+        return Outcome::Refused;
+    }
+    if (parser_.isSet(toneOptions().help)) return Outcome::Help;
+    if (parser_.isSet(toneOptions().version)) return Outcome::Version;
+    if (!parser_.positionalArguments().isEmpty()) {
+        refuse(QStringLiteral("unexpected argument %1").arg(shownValue(parser_.positionalArguments().constFirst())));
+        return Outcome::Refused;
+    }
+    for (const QCommandLineOption& option : options_) {
+        qsizetype times = 0;
+        for (const QString& name : option.names())
+            times += parser_.optionNames().count(name);
+        if (times > 1) {
+            refuse(QStringLiteral("%1 is given more than once").arg(dashes(option)));
+            return Outcome::Refused;
+        }
+    }
+    return Outcome::Parsed;
+}
+
+QString ToneCommandLine::helpText() const {
+    QCommandLineParser parser;
+    parser.addOptions(options_);
+    // Keep Qt's aligned option list, under our own synopsis.
+    const QString generated = parser.helpText();
+    const qsizetype list = generated.indexOf(QStringLiteral("Options:"));
+    return synopsis_ + u'\n' + description_ + QStringLiteral("\n\n") + (list >= 0 ? generated.mid(list) : generated);
+}
+
+QString ToneCommandLine::versionText() const { return tool_ + u' ' + QString::fromLatin1(kAppVersion); }
+
+void ToneCommandLine::refuse(const QString& problem) {
+    if (error_.isEmpty()) error_ = problem;
+}
+
+std::int32_t ToneCommandLine::integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max,
+                                      std::int32_t fallback) {
+    if (!parser_.isSet(option) || !error_.isEmpty()) return fallback;
+    const QString text = parser_.value(option);
+    const std::optional<qlonglong> value = strictInteger(text);
+    if (!value) {
+        refuse(QStringLiteral("%1: %2 is not an integer").arg(dashes(option), shownValue(text)));
+    } else if (*value < min || *value > max) {
+        refuse(QStringLiteral("%1: %2 is out of range %3..%4").arg(dashes(option), shownValue(text)).arg(min).arg(max));
+    } else {
+        return static_cast<std::int32_t>(*value);
+    }
+    return fallback;
+}
+
+bool ToneCommandLine::flag(const QCommandLineOption& option) {
+    if (!parser_.isSet(option) || !error_.isEmpty()) return true;
+    const QString text = parser_.value(option);
+    if (text == u"on") return true;
+    if (text == u"off") return false;
+    refuse(QStringLiteral("%1: %2 is neither on nor off").arg(dashes(option), shownValue(text)));
+    return true;
+}
+
+bool ToneCommandLine::anyToneOption() const {
+    for (const QCommandLineOption& option : toneOptions().tones())
+        if (parser_.isSet(option)) return true;
+    return false;
+}
+
+std::optional<ToneRequest> ToneCommandLine::toneRequest() {
+    const ToneOptions& options = toneOptions();
+    const int chosen = parser_.isSet(options.tone) + parser_.isSet(options.burst) + parser_.isSet(options.ctcss) +
+                       parser_.isSet(options.dtmf);
+    if (chosen != 1)
+        refuse(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf")
+                   .arg(chosen == 0 ? QStringLiteral("no tone chosen") : QStringLiteral("more than one tone chosen")));
+
+    ToneRequest request;
+    request.lengthMs = integer(options.length, 1, kMaxMs, request.lengthMs);
+    request.spacingMs = integer(options.spacing, 0, kMaxMs, request.spacingMs);
+    request.levelDb = integer(options.level, 0, 26, request.levelDb);
+    request.correctionPerMille = integer(options.correction, -50, 50, request.correctionPerMille);
+    request.left = flag(options.left);
+    request.right = flag(options.right);
+    if (!error_.isEmpty()) return std::nullopt;
+
+    if (parser_.isSet(options.tone)) {
+        request.kind = ToneRequest::Kind::FreeTone;
+        request.freeToneText = parser_.value(options.tone);
+        if (!resolveSelection(0, 0, request.freeToneText))
+            refuse(QStringLiteral("--tone: %1 is not a frequency").arg(shownValue(request.freeToneText)));
+    } else if (parser_.isSet(options.burst)) {
+        request.kind = ToneRequest::Kind::Burst;
+    } else if (parser_.isSet(options.ctcss)) {
+        request.kind = ToneRequest::Kind::Ctcss;
+        const QString text = parser_.value(options.ctcss);
+        request.ctcssNumber = ctcssNumberOf(text);
+        if (request.ctcssNumber == 0)
+            refuse(QStringLiteral("--ctcss: %1 is neither a CTCSS tone number (1 to 50) nor a CTCSS frequency")
+                       .arg(shownValue(text)));
+    } else {
+        request.kind = ToneRequest::Kind::Dtmf;
+        request.dtmfKeys = parser_.value(options.dtmf);
+        if (request.dtmfKeys.isEmpty()) refuse(QStringLiteral("--dtmf: no keys given"));
+        for (QChar c : request.dtmfKeys) {
+            if (dtmfKeyIndexOf(c.unicode()) == 0) {
+                refuse(QStringLiteral("--dtmf: %1 is not a DTMF key (0-9, A-D, *, #)").arg(shownValue(c)));
+                break;
+            }
+        }
+    }
+    if (!error_.isEmpty()) return std::nullopt;
+    return request;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The command line both tools share: the tone options (which tone, its length, spacing, level, channels
+// and clock correction), --help and --version, each tool adding options of its own. Every problem is
+// one line naming the option and the value; the tools refuse with it.
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <optional>
+
+// A tone as the user asked for it, before it is resolved to frequencies.
+struct ToneRequest {
+    enum class Kind { FreeTone, Burst, Ctcss, Dtmf };
+    Kind kind = Kind::Burst;
+    QString freeToneText; // FreeTone: a frequency the program reads (FreeToneSyntax)
+    int ctcssNumber = 0;  // Ctcss: 1..50
+    QString dtmfKeys;     // Dtmf: key characters only, as given
+    std::int32_t lengthMs = 500;
+    std::int32_t spacingMs = 0;
+    std::int32_t levelDb = 6;
+    bool left = true;
+    bool right = true;
+    std::int32_t correctionPerMille = 0;
+};
+
+// A CTCSS tone as hams name it: its number in the catalogue (a whole number 1..50) or its frequency
+// exactly as the catalogue lists it (88.5, 88.50, 100, 100.0). 0 for anything else.
+int ctcssNumberOf(const QString& text);
+
+// A value as shown in a message: quoted, control characters (which would break the one line) as '?'.
+QString shownValue(const QString& value);
+
+class ToneCommandLine {
+public:
+    // `tool` names the program ("pelmora-send"); `synopsis` is the usage text that heads --help and
+    // `description` the paragraph after it.
+    ToneCommandLine(QString tool, QString synopsis, QString description);
+
+    // A tool's own option, listed in --help after the tone options. Each option may be given once.
+    void addOption(const QCommandLineOption& option);
+
+    enum class Outcome { Help, Version, Parsed, Refused };
+    // `arguments` includes the program name first, as QCoreApplication::arguments() gives it.
+    Outcome parse(const QStringList& arguments);
+
+    QString helpText() const;
+    QString versionText() const; // "pelmora-send 1.1.2"
+
+    // After parse: the tool's own options. A refusal found here is kept in error() (the first one wins).
+    bool isSet(const QCommandLineOption& option) const { return parser_.isSet(option); }
+    QString value(const QCommandLineOption& option) const { return parser_.value(option); }
+    // An integer option's value, `fallback` when absent or not valid (then error() says why).
+    std::int32_t integer(const QCommandLineOption& option, std::int32_t min, std::int32_t max,
+                         std::int32_t fallback);
+    // Whether any tone option (the tone chosen or how it sounds) was given.
+    bool anyToneOption() const;
+    // The tone asked for; empty (error() set) when none, more than one or an invalid one was given.
+    std::optional<ToneRequest> toneRequest();
+    void refuse(const QString& problem); // a tool's own refusal; the first one is kept
+    const QString& error() const { return error_; }
+
+    // "--name" or "-n" for an option, as messages show it.
+    static QString dashes(const QCommandLineOption& option);
+
+private:
+    bool flag(const QCommandLineOption& option);
+
+    QString tool_, synopsis_, description_;
+    QCommandLineParser parser_;
+    QList<QCommandLineOption> options_; // every option, the tool's own last
+    QString error_;
+};
