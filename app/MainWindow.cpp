@@ -51,7 +51,7 @@ bool isPlainKey(const QKeyEvent* event) {
 MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
     : QMainWindow(parent), settingsDir(QCoreApplication::applicationDirPath()),
       helpDirs{QCoreApplication::applicationDirPath()}, session_(services.session),
-      messages_(services.messages) {
+      messages_(services.messages), soundCards_(services.soundCards) {
     // Sizeable, minimise but no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);

@@ -3,7 +3,8 @@
 // of the controls to the tone session, the settings file and the close path. What plays and when is the
 // session's (session/ToneSession.h): the window passes the user's actions on and shows what changed.
 // Layout lives in MainWindowLayout.cpp and NumberedControls.cpp; window events in MainWindow.cpp; the
-// wiring in SessionWiring.cpp; settings and the close path in MainWindowLifecycle.cpp.
+// wiring in SessionWiring.cpp; settings and the close path in MainWindowLifecycle.cpp; the sound card menu in
+// SoundCardMenu.cpp.
 #include "settings/LineList.h"
 #include "settings/SettingsReader.h"
 
@@ -15,6 +16,7 @@
 #include <array>
 
 class QAction;
+class QActionGroup;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -26,14 +28,17 @@ class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSlider;
+class SoundCards;
 class SpinEdit;
 class ToneSession;
 class UserMessages;
 
-// What the window works with: the tone session it shows and the message boxes.
+// What the window works with: the tone session it shows, the message boxes and the sound cards to
+// choose from.
 struct WindowServices {
     ToneSession& session;
     UserMessages& messages;
+    SoundCards& soundCards;
 };
 
 class MainWindow : public QMainWindow, public SettingsTarget {
@@ -57,6 +62,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     static QString presetEditName(int n);  // "EditDTMFn"
 
     ToneSession& session() const { return session_; }
+    // The chosen sound card's name, as saved (also while it is missing); empty for the default output.
+    const QString& outputDevice() const { return outputDevice_; }
 
     // ---- Settings ----------------------------------------------------------------------------
     bool settingsFileExisted = false;       // the settings file existed at start-up
@@ -115,6 +122,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     virtual void openEnglishHelp();
     virtual void openFrenchHelp();
 
+    // Sound card menu: the output the tones go to from the next playback on; empty for the default.
+    virtual void chooseSoundCard(const QString& name);
+
     // SettingsTarget: each value goes through its control, so the control's own handler runs.
     void setWindowLeft(int left) override;
     void setWindowTop(int top) override;
@@ -131,6 +141,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setSelectedPresetNone() override;
     void tickPreset(int n) override;
     void setPresetText(int n, const QString& text) override;
+    void setOutputDevice(const QString& name) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -170,6 +181,11 @@ class MainWindow : public QMainWindow, public SettingsTarget {
 
     void keepOnScreen();
     void openHelp(const QString& page);
+    // SoundCardMenu.cpp
+    void connectSoundCardMenu();
+    void fillSoundCardMenu();
+    void applySoundCard();
+    void checkSavedSoundCard();
 
     // Every control, built by MainWindowLayout.cpp and NumberedControls.cpp, which give each its Qt object
     // name (the names tests and the accessibility tree address the controls by).
@@ -182,6 +198,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QAction* replaySequenceAction = nullptr;    // Ctrl+R
         QAction* clearSequenceAction = nullptr; // Ctrl+X
         QAction* showPresetsAction = nullptr;        // Ctrl+S
+        QMenu* soundCardMenu = nullptr;              // filled with the outputs each time it opens
+        QActionGroup* soundCardGroup = nullptr;      // its entries, one checked
+        QAction* defaultOutputAction = nullptr;
+        QAction* soundCardSeparator = nullptr;       // the outputs by name follow it
         QMenu* helpMenu = nullptr;
         QAction* englishHelpAction = nullptr;
         QAction* frenchHelpAction = nullptr;
@@ -248,6 +268,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     Controls ui_;
     ToneSession& session_;
     UserMessages& messages_;
+    SoundCards& soundCards_;
+    QString outputDevice_;              // the chosen sound card, as saved; empty: the default output
+    bool outputDeviceMissing_ = false;  // it was not there at start-up: the default output plays instead
+    bool soundCardPending_ = false;     // chosen on the air: handed on once the transmission is over
     QString recorderTextBeforeEdit_;
     bool closeStarted_ = false;      // the window's close path has begun
     bool settingsInstalled_ = false; // a save of this run has put its file in place

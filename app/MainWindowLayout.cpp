@@ -6,6 +6,7 @@
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
 
+#include <QActionGroup>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
@@ -192,6 +193,18 @@ void MainWindow::createMenu() {
                                  QStringLiteral("Clear last sequence"), QKeySequence(Qt::CTRL | Qt::Key_X));
     ui_.showPresetsAction = item(ui_.sequenceMenu, "MenuPresetDTMF", QStringLiteral("Play a preset DTMFsequence"),
                           QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    ui_.soundCardMenu = ui_.mainMenu->addMenu(QStringLiteral("Sound card"));
+    ui_.soundCardMenu->setObjectName(QStringLiteral("MenuSoundCard"));
+    ui_.soundCardGroup = new QActionGroup(ui_.soundCardMenu);
+    ui_.soundCardGroup->setObjectName(QStringLiteral("MenuSoundCardGroup"));
+    ui_.soundCardGroup->setExclusive(true);
+    ui_.defaultOutputAction = item(ui_.soundCardMenu, "MenuSoundCardDefault", QStringLiteral("Default output"));
+    ui_.defaultOutputAction->setCheckable(true);
+    ui_.defaultOutputAction->setChecked(true);
+    ui_.soundCardGroup->addAction(ui_.defaultOutputAction);
+    ui_.soundCardSeparator = ui_.soundCardMenu->addSeparator();
+    ui_.soundCardSeparator->setObjectName(QStringLiteral("MenuSoundCardSeparator"));
 
     ui_.helpMenu = ui_.mainMenu->addMenu(QStringLiteral("?"));
     ui_.helpMenu->setObjectName(QStringLiteral("menuhelp"));

@@ -53,6 +53,7 @@ void MainWindow::loadSettings() {
     }
     settingsEncoding_ = file->encoding;
     applySettingsLines(file->lines, *this);
+    checkSavedSoundCard();
     keepOnScreen();
 }
 
@@ -79,6 +80,7 @@ void MainWindow::saveSettings() {
     s.correction = session_.correction();
     s.selectedPreset = session_.selectedPreset();
     for (int n = 1; n <= ToneSession::kPresetCount; ++n) s.presetTexts[n] = session_.presetText(n);
+    s.outputDevice = outputDevice_;
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;
@@ -137,3 +139,6 @@ void MainWindow::tickPreset(int n) {
 }
 
 void MainWindow::setPresetText(int n, const QString& text) { ui_.presetEdits[n]->setText(text); }
+
+// Whether the card is there is checked once all lines are read (checkSavedSoundCard).
+void MainWindow::setOutputDevice(const QString& name) { chooseSoundCard(name); }

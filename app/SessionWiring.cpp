@@ -29,6 +29,7 @@ void MainWindow::connectHandlers() {
     onClick(ui_.closePresetsButton, &MainWindow::hidePresets);
     onClick(ui_.playSequenceButton, &MainWindow::playSequence);
     onClick(ui_.stopSequenceButton, &MainWindow::stopSequence);
+    connectSoundCardMenu();
     // A keypad button leaves the typing in the recorder, where the key is recorded.
     for (int k = 1; k <= 16; ++k)
         connect(ui_.keypadButtons[k], &QPushButton::clicked, this, [this, k] {

@@ -2,6 +2,7 @@
 #include "app/Pictures.h"
 #include "app/DialogMessages.h"
 #include "audio/device/RtAudioOutput.h"
+#include "audio/device/RtAudioSoundCards.h"
 #include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
 #include "settings/ProgramPlaces.h"
@@ -22,9 +23,10 @@ int main(int argc, char* argv[]) {
     QApplication::setWindowIcon(appIcon());
 
     RtAudioOutput device;
+    RtAudioSoundCards soundCards(device);
     DialogMessages messages;
     ToneSession session(SessionServices{device, defaultTimerService(), messages});
-    MainWindow form(WindowServices{session, messages});
+    MainWindow form(WindowServices{session, messages, soundCards});
     messages.setParent(&form);
     form.settingsDir = places.settingsDir;
     form.settingsFileExisted = settingsFileExists(places.settingsDir);

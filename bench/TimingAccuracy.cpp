@@ -9,6 +9,7 @@
 #include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
+#include "audio/device/RtAudioSoundCards.h"
 #include "timer/PrecisionTimer.h"
 #include "timer/TimerService.h"
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
         RecordingMessages messages;
         RtAudioOutput device;
         ToneSession session(SessionServices{device, defaultTimerService(), messages});
-        MainWindow form(WindowServices{session, messages});
+        RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages, soundCards});
         form.settingsDir = dir.path();
         controlsOf(form).toneLengthEdit->setValue(run.length);
         controlsOf(form).spacingEdit->setValue(run.spacing);

@@ -8,6 +8,7 @@
 #include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/device/RtAudioOutput.h"
+#include "audio/device/RtAudioSoundCards.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     RecordingMessages messages;
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages});
-    MainWindow form(WindowServices{session, messages});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages, soundCards});
     form.settingsDir = dir.path();
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");

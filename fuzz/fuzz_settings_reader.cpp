@@ -30,6 +30,7 @@ class CheckingTarget : public SettingsTarget {
     void setSelectedPresetNone() override {}
     void tickPreset(int n) override { require(n >= 1 && n <= 10); }
     void setPresetText(int n, const QString&) override { require(n >= 1 && n <= 10); }
+    void setOutputDevice(const QString&) override {}
 };
 } // namespace
 

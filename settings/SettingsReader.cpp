@@ -48,6 +48,8 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
                 target.tickPreset(*v);
             else
                 target.setSelectedPresetNone();
+        } else if (key == u"DEVICE=") {
+            target.setOutputDevice(value);
         }
 
         if (key.startsWith(u"EDDTMF")) {

@@ -33,6 +33,8 @@ class SettingsTarget {
     virtual void tickPreset(int n) = 0;
     // n is 1..10. Text of presetEdits[n] := text, as read; the edit's filter then runs.
     virtual void setPresetText(int n, const QString& text) = 0;
+    // The name of the sound card the tones play into, as read; empty for the default output.
+    virtual void setOutputDevice(const QString& name) = 0;
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared
@@ -47,4 +49,5 @@ class SettingsTarget {
 //   CBDTMF=                   bad, or outside 1..10: setSelectedPresetNone; else tickPreset(number)
 //   EDDTMF<n>=                n is the key between "EDDTMF" and the "=", read as a number; 1..10 sets
 //                             that preset's text, anything else ignores the line
+//   DEVICE=                   the sound card's name, unconverted (empty: the default output)
 void applySettingsLines(const QStringList& lines, SettingsTarget& target);

@@ -29,5 +29,8 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     for (int n = 1; n <= 10; ++n)
         if (!s.presetTexts[n].isEmpty())
             lines.append(line("EDDTMF", QString::number(n) + u'=' + s.presetTexts[n]));
+    // Keys newer than the presets: one line each, always written, after everything above, so that a
+    // reader of the older files finds what it knows in its place.
+    lines.append(line("DEVICE=", s.outputDevice));
     return lines;
 }

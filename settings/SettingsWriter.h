@@ -24,9 +24,11 @@ struct SettingsSnapshot {
     int correction = 0;      // correctionEdit's value, the same way as the tone length
     int selectedPreset = 0; // selectedPreset; 0 for none
     std::array<QString, 11> presetTexts; // [1..10]: the texts of presetEdits; [0] unused
+    QString outputDevice;                 // the chosen sound card's name; empty for the default output
 };
 
 // The header "[Pelmora V1.1.2 DX]", then POSL, POST, POSH, POSW, FTONE, LTONE, LSPACING, LEFT, RIGHT,
 // LLEVEL, RLEVEL, CORFAC, then CBDTMF only when a preset is selected, then EDDTMF1..EDDTMF10 in order,
-// each only when its text is not empty. Numbers in decimal.
+// each only when its text is not empty, then the keys every file ends with, each always written: DEVICE.
+// Numbers in decimal.
 QStringList settingsLines(const SettingsSnapshot& settings);

@@ -13,6 +13,10 @@
 // own order would try JACK first and, with no JACK server, take ~70 ms to learn that.
 inline constexpr RtAudio::Api kApiPreference[] = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
 
+// Keeps ALSA's own messages (a dozen lines on stderr for a missing card, before RtAudio even sees the
+// failure) out of the terminal. Once per process; whatever asks ALSA for devices calls it first.
+void quietAlsaMessages();
+
 // True when this RtAudio was built with `api`.
 bool apiCompiled(RtAudio::Api api);
 

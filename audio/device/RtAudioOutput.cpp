@@ -5,7 +5,6 @@
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <alsa/asoundlib.h>
 #include <rtaudio/RtAudio.h>
 
 #include <algorithm>
@@ -19,9 +18,6 @@
 #include <vector>
 
 namespace {
-
-// ALSA reports a missing card with a dozen lines on stderr before RtAudio even sees the failure.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
 bool formatIsPlayable(const PcmFormat& f) {
     return f.formatTag == 1 && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2) &&
@@ -130,8 +126,7 @@ struct RtAudioOutput::Callbacks {
 
 RtAudioOutput::RtAudioOutput(RtAudioOutputConfig config)
     : config_(std::move(config)), queue_(8), notes_(16), spans_(16) {
-    static std::once_flag alsaQuieted;
-    std::call_once(alsaQuieted, [] { snd_lib_error_set_handler(quietAlsa); });
+    quietAlsaMessages();
     wakeFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     if (wakeFd_ >= 0) {
         notifier_ = new QSocketNotifier(wakeFd_, QSocketNotifier::Read);
@@ -166,8 +161,10 @@ std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* cl
         std::lock_guard lock(mutex_);
         lost = lost_;
     }
-    // A stream that failed while idle (its server gone) is noticed here: a new one is tried.
-    if (stream_ && (lost || !sameFormat(format, streamFormat_))) dropStream();
+    // A stream that failed while idle (its server gone) is noticed here: a new one is tried. So is a
+    // stream on an output no longer chosen.
+    if (stream_ && (lost || !sameFormat(format, streamFormat_) || streamOutputName_ != config_.outputName))
+        dropStream();
     std::unique_ptr<Stream> fresh;
     if (!stream_) {
         std::uint32_t result = kDeviceOk;
@@ -218,6 +215,7 @@ std::uint32_t RtAudioOutput::open(const PcmFormat& format, AudioOutputClient* cl
         }
         stream_ = std::move(fresh);
         streamFormat_ = format;
+        streamOutputName_ = config_.outputName;
     }
     open_ = true;
     idleTimer_->stop();
@@ -283,6 +281,17 @@ void RtAudioOutput::dropStream() {
     spans_.clear();
     live_ = false;
     tailRead_ = tailBytes_ = 0;
+}
+
+void RtAudioOutput::setOutputName(std::string name) {
+    config_.outputName = std::move(name);
+    if (open_ || !stream_ || streamOutputName_ == config_.outputName) return;
+    bool drained = false;
+    {
+        std::lock_guard lock(mutex_);
+        drained = spans_.empty(); // the last playback has played out
+    }
+    if (drained) dropStream();
 }
 
 void RtAudioOutput::idleTimeout() {

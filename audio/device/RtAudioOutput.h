@@ -1,6 +1,6 @@
 #pragma once
-// The real sound device: an RtAudio output stream on the default output of the first sound system
-// that has one (PulseAudio, then ALSA, then JACK).
+// The real sound device: an RtAudio output stream on the chosen output (by default the default output)
+// of the first sound system that has it (PulseAudio, then ALSA, then JACK).
 //
 // One stream serves one playback after another: it keeps running between them, playing silence, and
 // is closed only after a few idle seconds (or when the object goes). So open() costs nothing once the
@@ -85,6 +85,12 @@ public:
     // playback is open.
     void drain();
 
+    // The output the next playback goes to, as RtAudioOutputConfig::outputName. An open playback plays
+    // on where it is. A stream kept running on another output is closed as soon as nothing is left to
+    // play on it, or at the latest by the next open, which opens a stream on the new output.
+    void setOutputName(std::string name);
+    const std::string& outputName() const { return config_.outputName; }
+
     // When the audio thread reached the first frame of the current (or last) playback; for measuring.
     std::chrono::steady_clock::time_point playbackStartTime() const;
     // Edges that could not land where they were due: their frame had already gone to the sound system
@@ -133,6 +139,7 @@ private:
     // UI thread only.
     std::unique_ptr<Stream> stream_; // running, open or idle
     PcmFormat streamFormat_;
+    std::string streamOutputName_; // the output name stream_ was opened for
     QTimer* idleTimer_ = nullptr;  // closes the stream once it has been idle long enough
     bool open_ = false;             // between a successful open and close
     std::uint32_t closedUpto_ = 0; // playbacks up to this one have had their Close delivered

@@ -50,12 +50,19 @@ class MainWindowSettingsTest : public QObject {
     void unreadFileLeftAlone();
 };
 
+namespace {
+// A sound card name with all that may trip a file or a menu up.
+const QString kOddCardName = QStringLiteral(" Carte « radio » = USB & Co ");
+const QList<SoundCard> kCards{{"Null Output", true}, {"Radio Interface", false}, {kOddCardName, false}};
+} // namespace
+
 void MainWindowSettingsTest::everyValueSurvivesARestart() {
     QTemporaryDir dir;
     QStringList left;
     QRect frame;
     {
         FakeServices fakes;
+        fakes.soundCards.present = kCards;
         auto form = openWindow(fakes, dir.path());
         QVERIFY(form);
         form->move(30, 40);
@@ -70,6 +77,7 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
         controlsOf(form).presetEdits[3]->setText("*#0");
         controlsOf(form).presetEdits[10]->setText("D9");
         controlsOf(form).presetChecks[3]->setChecked(true);
+        QVERIFY(pickSoundCard(*form, " Carte « radio » = USB && Co "));
         left = windowState(*form);
         frame = form->frameGeometry();
         QVERIFY(form->close());
@@ -79,20 +87,24 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
         QStringLiteral("[Pelmora V1.1.2 DX]\r\nPOSL=30\r\nPOST=40\r\nPOSH=%1\r\nPOSW=%2\r\n"
                        "FTONE=1234.5\r\nLTONE=750\r\nLSPACING=120\r\nLEFT=0\r\nRIGHT=1\r\n"
                        "LLEVEL=14\r\nRLEVEL=14\r\nCORFAC=-7\r\nCBDTMF=3\r\n"
-                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\n")
+                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\nDEVICE=%3\r\n")
             .arg(frame.height())
-            .arg(frame.width());
-    QCOMPARE(QString::fromLatin1(readBytes(dir.filePath("Pelmora.ini"))), expected);
+            .arg(frame.width())
+            .arg(kOddCardName);
+    QCOMPARE(QString::fromUtf8(readBytes(dir.filePath("Pelmora.ini"))), expected);
     QVERIFY(!QFile::exists(dir.filePath("Pelmora.in_")));
     QCOMPARE(QFile::permissions(dir.filePath("Pelmora.ini")) &
                  (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther),
              QFile::Permissions());
 
     FakeServices fakes;
+    fakes.soundCards.present = kCards;
     auto again = openWindow(fakes, dir.path());
     QVERIFY(again);
     QCOMPARE(windowState(*again), left);
     QVERIFY(left.contains("ticked=3") && left.contains("lblLeftLevel=Off") && left.contains("shows=CTCSS"));
+    QCOMPARE(fakes.soundCards.current(), kOddCardName);
+    QCOMPARE(fakes.messages.shown, QStringList());
 }
 
 void MainWindowSettingsTest::readValuesGoThroughTheControls_data() {
@@ -119,6 +131,18 @@ void MainWindowSettingsTest::readValuesGoThroughTheControls_data() {
     QTest::newRow("numbers replaced or limited")
         << QByteArray("LTONE=abc\r\nLSPACING=5000\r\nLLEVEL=x\r\n")
         << QStringList{"SpinEditDuree=500", "SpinEditSpacing=2000", "tkbLeftLevel=6"};
+    // "plays on=" is where the next playback goes; empty for the default output.
+    QTest::newRow("sound card named")
+        << QByteArray("DEVICE=Radio Interface\r\n") << QStringList{"outputDevice=Radio Interface", "plays on=Radio Interface"};
+    QTest::newRow("sound card with spaces, = and non-ASCII, the last line read wins")
+        << QByteArray("DEVICE=Radio Interface\r\nDEVICE=") + kOddCardName.toUtf8()
+        << QStringList{"outputDevice=" + kOddCardName, "plays on=" + kOddCardName};
+    QTest::newRow("sound card empty: the default output")
+        << QByteArray("DEVICE=\r\n") << QStringList{"outputDevice=", "plays on="};
+    QTest::newRow("no sound card line: the default output")
+        << QByteArray("FTONE=1500\r\n") << QStringList{"edtF1=1500", "outputDevice=", "plays on="};
+    QTest::newRow("sound card key spelled otherwise is no key")
+        << QByteArray("device=Radio Interface\r\nDEVICE =Radio Interface\r\n") << QStringList{"outputDevice=", "plays on="};
 }
 
 void MainWindowSettingsTest::readValuesGoThroughTheControls() {
@@ -127,9 +151,10 @@ void MainWindowSettingsTest::readValuesGoThroughTheControls() {
     QTemporaryDir dir;
     QVERIFY(writeBytes(dir.filePath("Pelmora.ini"), file));
     FakeServices fakes;
+    fakes.soundCards.present = kCards;
     auto form = openWindow(fakes, dir.path());
     QVERIFY(form);
-    const QStringList state = windowState(*form);
+    const QStringList state = windowState(*form) << "plays on=" + fakes.soundCards.current();
     for (const QString& entry : expected)
         QVERIFY2(state.contains(entry), qPrintable(state.join(" | ")));
     QCOMPARE(fakes.messages.shown, QStringList());
@@ -167,7 +192,7 @@ void MainWindowSettingsTest::byteOrderMarkKept() {
     const QString text = decode.decode(written.sliced(mark.size()));
     QVERIFY(!decode.hasError());
     QVERIFY2(text.startsWith("[Pelmora V1.1.2 DX]\r\nPOSL=") && text.contains("\r\nFTONE=4321\r\n") &&
-                 text.endsWith("\r\nEDDTMF4=12\r\n"),
+                 text.endsWith("\r\nEDDTMF4=12\r\nDEVICE=\r\n"),
              qPrintable(text));
 }
 

@@ -362,6 +362,7 @@ class Monkey {
     WatchedDevice device_;
     FakeTimerService timers_;
     ModalMessages messages_;
+    FakeSoundCards soundCards_;
     std::unique_ptr<MonkeySession> session_;
     std::unique_ptr<MonkeyWindow> form_;
     // One ticker per depth: Qt does not fire a timer again inside its own handler, so each level of
@@ -404,7 +405,7 @@ class Monkey {
 
 QString Monkey::run() {
     session_ = std::make_unique<MonkeySession>(SessionServices{device_, timers_, messages_});
-    form_ = std::make_unique<MonkeyWindow>(WindowServices{*session_, messages_});
+    form_ = std::make_unique<MonkeyWindow>(WindowServices{*session_, messages_, soundCards_});
     MonkeyWindow& f = *form_;
     f.settingsDir = dir_.path();
     f.session().levelApplyTimer()->setInterval(24 * 3600 * 1000); // the level check runs when the monkey says, not by the clock

@@ -65,6 +65,7 @@ inline QStringList windowState(const MainWindow& f) {
         QStringLiteral("SelectedPreset=%1").arg(f.session().selectedPreset()),
         "ticked=" + ticked.trimmed(),
         controlsOf(f).ctcssPanel->isVisible() && !controlsOf(f).presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
+        "outputDevice=" + f.outputDevice(),
     };
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         s << QStringLiteral("EditDTMF%1=").arg(n) + controlsOf(f).presetEdits[n]->text();

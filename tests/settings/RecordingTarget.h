@@ -23,6 +23,7 @@ class RecordingTarget : public SettingsTarget {
     void setSelectedPresetNone() override { calls << "PresetNone"; }
     void tickPreset(int n) override { add("TickPreset", n); }
     void setPresetText(int n, const QString& t) override { calls << QString("Preset%1 %2").arg(n).arg(t); }
+    void setOutputDevice(const QString& name) override { calls << "Device " + name; }
 
   private:
     void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }

@@ -31,6 +31,9 @@ TEST(SettingsReader, Table) {
         {{"EDDTMF10=*#0", "EDDTMF0=1", "EDDTMF11=1", "EDDTMF=1", "EDDTMFx=1", "eddtmf1=1"}, {"Preset10 *#0"}},
         {{"EDDTMF1=", "EDDTMF 2=12=3", "EDDTMF03=A", "EDDTMF$4=B"},
          {"Preset1 ", "Preset2 12=3", "Preset3 A", "Preset4 B"}},
+        {{"DEVICE=Radio Interface", "DEVICE=", "DEVICE= USB Audio  ", "DEVICE=a=b=", "DEVICE=Carte « radio » ü"},
+         {"Device Radio Interface", "Device ", "Device  USB Audio  ", "Device a=b=", "Device Carte « radio » ü"}},
+        {{"device=x", "DEVICE =x", " DEVICE=x", "DEVICEx"}, {}},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -32,7 +32,8 @@ TEST(SettingsWriter, ExampleFile) {
                                          "CORFAC=0\r\n"
                                          "CBDTMF=2\r\n"
                                          "EDDTMF1=123A\r\n"
-                                         "EDDTMF2=*#0\r\n"));
+                                         "EDDTMF2=*#0\r\n"
+                                         "DEVICE=\r\n"));
 }
 
 TEST(SettingsWriter, ReadBackWithoutSelection) {
@@ -47,5 +48,29 @@ TEST(SettingsWriter, ReadBackWithoutSelection) {
     applySettingsLines(settingsLines(s), target);
     EXPECT_EQ(target.calls, (QStringList{"Left -8", "Top 0", "Height 0", "Width 0", "FreeTone ",
                                          "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
-                                         "RightLevel 26", "Correction -50", "Preset10 99"}));
+                                         "RightLevel 26", "Correction -50", "Preset10 99", "Device "}));
+}
+
+// The sound card's name is the file's last line and reads back exactly, whatever it holds, in every
+// encoding the file may have.
+TEST(SettingsWriter, DeviceNameReadsBackExactly) {
+    const QString names[] = {"", "Radio Interface", " USB Audio  ", "a=b=", "DEVICE=x", "Carte « radio » – ü 無線",
+                             "Mic & Line"};
+    const LineEncoding encodings[] = {LineEncoding::Locale, LineEncoding::Utf8Bom, LineEncoding::Utf16LE,
+                                      LineEncoding::Utf16BE};
+    for (const QString& name : names) {
+        for (LineEncoding encoding : encodings) {
+            SettingsSnapshot s;
+            s.presetTexts[10] = "D9";
+            s.outputDevice = name;
+            const QStringList lines = settingsLines(s);
+            EXPECT_EQ(lines.last(), "DEVICE=" + name);
+            const LineList file = LineList::fromBytes(LineList{lines, encoding}.toBytes());
+            RecordingTarget target;
+            applySettingsLines(file.lines, target);
+            ASSERT_FALSE(target.calls.isEmpty());
+            EXPECT_EQ(target.calls.last(), "Device " + name) << static_cast<int>(encoding);
+            EXPECT_EQ(target.calls.count("Device " + name), 1);
+        }
+    }
 }

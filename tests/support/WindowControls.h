@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSlider>
+#include <QStringList>
 
 #include <array>
 #include <map>
@@ -32,6 +33,8 @@ struct WindowControls {
         replaySequenceAction = find<QAction>("MenuReplaylastDTMF");
         clearSequenceAction = find<QAction>("MenuClearLastSequence");
         showPresetsAction = find<QAction>("MenuPresetDTMF");
+        soundCardMenu = find<QMenu>("MenuSoundCard");
+        defaultOutputAction = find<QAction>("MenuSoundCardDefault");
         helpMenu = find<QMenu>("menuhelp");
         englishHelpAction = find<QAction>("menuhelpen");
         frenchHelpAction = find<QAction>("menuhelpfr");
@@ -83,6 +86,8 @@ struct WindowControls {
     QAction* replaySequenceAction;
     QAction* clearSequenceAction;
     QAction* showPresetsAction;
+    QMenu* soundCardMenu;
+    QAction* defaultOutputAction;
     QMenu* helpMenu;
     QAction* englishHelpAction;
     QAction* frenchHelpAction;
@@ -143,3 +148,30 @@ inline const WindowControls& controlsOf(const QWidget& window) {
 }
 inline const WindowControls& controlsOf(const QWidget* window) { return controlsOf(*window); }
 template <typename W> const WindowControls& controlsOf(const std::unique_ptr<W>& window) { return controlsOf(*window); }
+
+// The Sound card menu as the user meets it: opened (it lists the outputs then) and closed again. Each
+// entry shown: its text ("&&" for an "&"), "[x] " before the checked one, "-" for a separator.
+inline QStringList soundCardMenuEntries(const QWidget& window) {
+    QMenu* menu = controlsOf(window).soundCardMenu;
+    menu->popup(QPoint(0, 0));
+    QStringList entries;
+    for (const QAction* action : menu->actions())
+        if (action->isVisible())
+            entries << (action->isSeparator()
+                            ? QStringLiteral("-")
+                            : (action->isChecked() ? QStringLiteral("[x] ") : QString()) + action->text());
+    menu->hide();
+    return entries;
+}
+
+// Opens the Sound card menu and picks the entry shown as `text`; false when it has none.
+inline bool pickSoundCard(const QWidget& window, const QString& text) {
+    QMenu* menu = controlsOf(window).soundCardMenu;
+    menu->popup(QPoint(0, 0));
+    QAction* picked = nullptr;
+    for (QAction* action : menu->actions())
+        if (!action->isSeparator() && action->text() == text) picked = action;
+    menu->hide();
+    if (picked) picked->trigger();
+    return picked != nullptr;
+}

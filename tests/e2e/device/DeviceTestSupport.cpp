@@ -108,13 +108,20 @@ ScopedEnv::~ScopedEnv() {
     }
 }
 
-MonitorCapture::MonitorCapture(QString path) : path_(std::move(path)) {}
+bool PrivateSoundServer::addNullSink(const std::string& name, const std::string& description) {
+    // The description is quoted twice: once for the module's arguments, once for the property list.
+    return pid_ > 0 && runProgram({"pactl", "load-module", "module-null-sink", "sink_name=" + name,
+                                   "rate=44100", "channels=2",
+                                   "sink_properties=\"device.description='" + description + "'\""}) == 0;
+}
+
+MonitorCapture::MonitorCapture(QString path, std::string source) : path_(std::move(path)), source_(std::move(source)) {}
 
 MonitorCapture::~MonitorCapture() { stop(); }
 
 bool MonitorCapture::start() {
     QFile::remove(path_);
-    pid_ = spawn({"parecord", "--latency-msec=20", "-d", "pelmora_null.monitor", "--file-format=wav",
+    pid_ = spawn({"parecord", "--latency-msec=20", "-d", source_, "--file-format=wav",
                   path_.toStdString()},
                  -1);
     if (pid_ <= 0) return false;

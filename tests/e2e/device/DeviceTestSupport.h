@@ -45,6 +45,9 @@ public:
     PrivateSoundServer& operator=(const PrivateSoundServer&) = delete;
     bool start();
     void kill(); // SIGKILL: the server vanishes as in a crash
+    // Another null sink beside pelmora_null, which stays the default; `description` is the name the
+    // sound system gives it (its monitor is "<name>.monitor").
+    bool addNullSink(const std::string& name, const std::string& description);
 
 private:
     long pid_ = 0;
@@ -61,10 +64,10 @@ private:
         }                                                                                                    \
     } while (0)
 
-// parecord on the monitor of the null sink into a WAV file.
+// parecord on the monitor of a null sink (by default the server's own) into a WAV file.
 class MonitorCapture {
 public:
-    explicit MonitorCapture(QString path);
+    explicit MonitorCapture(QString path, std::string source = "pelmora_null.monitor");
     ~MonitorCapture();
     bool start();        // returns once audio is arriving
     qint64 bytes() const; // size of the file so far
@@ -73,6 +76,7 @@ public:
 
 private:
     QString path_;
+    std::string source_;
     long pid_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // The real sound device against private PulseAudio servers with a null sink, one per test.
 #include "DeviceTestSupport.h"
+#include "audio/device/RtAudioDevices.h"
 #include "audio/device/RtAudioOutput.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,13 @@ std::vector<std::string> serverStreams() {
         at = end + 1;
     }
     return lines;
+}
+
+// Frames of a stereo capture that are not silent on both channels.
+std::size_t soundFrames(const std::vector<std::int16_t>& samples) {
+    std::size_t frames = 0;
+    for (std::size_t at = 0; at + 1 < samples.size(); at += 2) frames += samples[at] != 0 || samples[at + 1] != 0;
+    return frames;
 }
 
 } // namespace
@@ -257,6 +265,61 @@ TEST(RtAudioOutput, OpenRefusals) {
     ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
     serveEventsFor(100ms);
     EXPECT_EQ(client.log, expected({"open", "close"}));
+}
+
+// Two null sinks on one server, as a desktop's own card and the one wired to the radio. A device given
+// an output by name plays into that sink only. Told another while a playback is open, it plays that
+// playback on where it began and the next one on the new output, its stream moved there; told one while
+// idle, with nothing left to play, it closes its stream at once.
+TEST(RtAudioOutput, PlaysIntoTheChosenOutputOnly) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    const std::string radioCard = "Radio Interface \u00fc";
+    ASSERT_TRUE(server.addNullSink("pelmora_radio", radioCard));
+    const std::vector<OutputDeviceName> outputs = listOutputs();
+    ASSERT_EQ(outputs.size(), 2u);
+    EXPECT_EQ(outputs[0].name, "Null Output");
+    EXPECT_TRUE(outputs[0].isDefault);
+    EXPECT_EQ(outputs[1].name, radioCard);
+    EXPECT_FALSE(outputs[1].isDefault);
+
+    QTemporaryDir dir;
+    MonitorCapture own(dir.filePath("own.wav"));
+    MonitorCapture radio(dir.filePath("radio.wav"), "pelmora_radio.monitor");
+    ASSERT_TRUE(own.start());
+    ASSERT_TRUE(radio.start());
+    RtAudioOutput device({.outputName = radioCard});
+    auto playFourChunks = [&](const std::function<void()>& onOpen) {
+        RecordingClient client;
+        ChunkPlayer player(device, 4);
+        client.onOpen = [&] {
+            player.start();
+            onOpen();
+        };
+        client.onDone = [&](ChunkHeader* header) { player.fillAndWrite(header); };
+        ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+        ASSERT_TRUE(waitUntil([&] { return client.count("done") == 4; }));
+        device.reset();
+        device.close();
+        ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+        serveEventsFor(600ms); // what the server holds plays out
+    };
+    playFourChunks([&] { device.setOutputName({}); }); // the default output, from the next playback on
+    playFourChunks([] {});
+    EXPECT_EQ(serverStreams().size(), 1u); // the stream on the radio's sink was closed
+    device.setOutputName(radioCard);
+    EXPECT_TRUE(serverStreams().empty());
+    own.stop();
+    radio.stop();
+
+    const std::vector<std::int16_t> written = pattern(0, 4 * ChunkPlayer::kChunkFrames);
+    for (MonitorCapture* capture : {&radio, &own}) {
+        SCOPED_TRACE(capture == &radio ? "radio sink" : "own sink");
+        const std::vector<std::int16_t> samples = capture->samples();
+        EXPECT_EQ(soundFrames(samples), 4 * ChunkPlayer::kChunkFrames); // one playback, nothing of the other
+        std::size_t silentFrames = 0;
+        EXPECT_EQ(firstMismatch(soundWithoutGaps(samples, written.size(), silentFrames), 0, written), -1);
+    }
 }
 
 // With no server and no card there is no output device at all.

@@ -9,6 +9,7 @@
 #include "app/SpinEdit.h"
 #include "audio/SignalGenerator.h"
 #include "audio/device/RtAudioOutput.h"
+#include "audio/device/RtAudioSoundCards.h"
 #include "tones/LevelToAmplitude.h"
 #include "timer/TimerService.h"
 
@@ -100,7 +101,8 @@ TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
 
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    MainWindow form(WindowServices{session, messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
     form.settingsDir = settingsDir_->path();
     form.show();
     controlsOf(form).toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
@@ -133,7 +135,8 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     const QString keys = "123A456B789C*0#D";
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    MainWindow form(WindowServices{session, messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
     form.settingsDir = settingsDir_->path();
     form.show();
     form.applySettingsOnce();
@@ -201,7 +204,8 @@ TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
     START_SOUND_SERVER(*server);
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    MainWindow form(WindowServices{session, messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
     form.settingsDir = settingsDir_->path();
     form.show();
     controlsOf(form).toneLengthEdit->setValue(0);
@@ -243,7 +247,8 @@ TEST_F(WindowRealPath, StartStopEndurance) {
                            : 200;
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    MainWindow form(WindowServices{session, messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
     form.settingsDir = settingsDir_->path();
     controlsOf(form).toneLengthEdit->setValue(0);
     long rssAfterFirst = 0;
@@ -263,11 +268,72 @@ TEST_F(WindowRealPath, StartStopEndurance) {
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
 }
 
+// The sound card saved in the settings file gets the tone, and only it; a saved card the sound system
+// does not list leaves the default output playing, the user told once, and the name is saved again.
+TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefault) {
+    const QString radioCard = QStringLiteral("Radio Interface \u00fc");
+    struct Case {
+        QString saved;
+        bool radioPlays;
+        QStringList told;
+    };
+    const Case cases[] = {
+        {radioCard, true, {}},
+        {"Gone Card", false,
+         {"warning: The sound card \"Gone Card\" was not found. The default output plays instead."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.saved.toStdString());
+        PrivateSoundServer server;
+        START_SOUND_SERVER(server);
+        ASSERT_TRUE(server.addNullSink("pelmora_radio", radioCard.toStdString()));
+        QTemporaryDir dir;
+        const QString ini = dir.filePath("Pelmora.ini");
+        {
+            QFile file(ini);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("LTONE=300\r\nDEVICE=" + c.saved.toUtf8() + "\r\n");
+        }
+        MonitorCapture own(dir.filePath("own.wav"));
+        MonitorCapture radio(dir.filePath("radio.wav"), "pelmora_radio.monitor");
+        ASSERT_TRUE(own.start());
+        ASSERT_TRUE(radio.start());
+        messages_.shown.clear();
+        {
+            RtAudioOutput device;
+            RtAudioSoundCards soundCards(device);
+            ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+            MainWindow form(WindowServices{session, messages_, soundCards});
+            form.settingsDir = dir.path();
+            form.settingsFileExisted = true;
+            form.show();
+            form.applySettingsOnce();
+            EXPECT_EQ(messages_.shown, c.told);
+            form.playBurst();
+            ASSERT_TRUE(waitUntil([&] { return idle(form) && !session.onAir(); })) << "the tone did not end";
+            serveEventsFor(std::chrono::milliseconds(600)); // what the server holds plays out
+            EXPECT_TRUE(form.close());
+        }
+        own.stop();
+        radio.stop();
+        EXPECT_EQ(messages_.shown, c.told);
+        const std::vector<ToneRun> onRadio = toneRuns(radio.samples()), onOwn = toneRuns(own.samples());
+        const std::vector<ToneRun>& played = c.radioPlays ? onRadio : onOwn;
+        EXPECT_TRUE((c.radioPlays ? onOwn : onRadio).empty()) << "the other sink heard something";
+        ASSERT_EQ(played.size(), 1u);
+        EXPECT_EQ(played[0].off - played[0].on, 13230u); // 300 ms, to the frame
+        QFile file(ini);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(file.readAll().endsWith("\r\nDEVICE=" + c.saved.toUtf8() + "\r\n"));
+    }
+}
+
 TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
     ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/pelmora/native");
     RtAudioOutput device;
     ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    MainWindow form(WindowServices{session, messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
     form.settingsDir = settingsDir_->path();
     form.playBurst();
     serveEventsFor(std::chrono::milliseconds(50));
