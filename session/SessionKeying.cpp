@@ -33,6 +33,12 @@ void ToneSession::startPlayback(EdgeNs startAt) {
         return;
     }
     output_.startTone(startAt);
+    if (!output_.playing) {
+        // The device refused (and said why): a sequence does not go on to meet the same refusal key
+        // after key, and no tone length runs to start it again.
+        if (output_.deviceIdle && !output_.stopping() && !closing_) sequenceLeft_.clear();
+        return;
+    }
     if (toneLengthMs_ > 0) {
         lengthDueNs_ = startAt + toneLengthMs_ * kNsPerMs;
         armAt(toneLengthTimer_, lengthDueNs_);

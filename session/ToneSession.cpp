@@ -171,6 +171,12 @@ void ToneSession::playbackOpened() { emit playingChanged(true); }
 
 void ToneSession::playbackClosed() {
     toneOpen_ = false;
+    if (lastStopNs_ == kEdgeNow) {
+        // The device ended the tone (it was lost), not a stop: its length would start it again when it
+        // elapsed, and a sequence would meet the lost device key after key.
+        toneLengthTimer_->setEnabled(false);
+        sequenceLeft_.clear();
+    }
     emit playingChanged(false);
     updateOnAir();
 }

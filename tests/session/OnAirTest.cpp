@@ -15,6 +15,8 @@ class OnAirTest : public QObject {
     void singleToneEnds_data();
     void singleToneEnds();
     void failedOpenNeverGoesOnAir();
+    void deviceFailureEndsTheTransmission_data();
+    void deviceFailureEndsTheTransmission();
     void sequenceStaysOnAirBetweenKeys();
     void levelRestartStaysOnAir();
 
@@ -64,6 +66,49 @@ void OnAirTest::failedOpenNeverGoesOnAir() {
     QVERIFY(!session().onAir());
     QCOMPARE(onAir.count(), 0);
     QCOMPARE(fakes().messages.shown.size(), 1);
+}
+
+// A device that refuses to open, or is lost mid-tone, ends what was playing with one message: the tone
+// length does not start the tone again, and a sequence does not go on key after key.
+void OnAirTest::deviceFailureEndsTheTransmission_data() {
+    QTest::addColumn<QString>("keys"); // empty: a single timed tone
+    QTest::addColumn<bool>("lost");    // lost after the first open, else every open refused
+    QTest::addColumn<int>("opens");
+    QTest::newRow("tone refused") << QString() << false << 0;
+    QTest::newRow("sequence refused") << QStringLiteral("123") << false << 0;
+    QTest::newRow("tone lost") << QString() << true << 1;
+    QTest::newRow("sequence lost") << QStringLiteral("123") << true << 1;
+}
+
+void OnAirTest::deviceFailureEndsTheTransmission() {
+    QFETCH(QString, keys);
+    QFETCH(bool, lost);
+    session().setToneLength(200);
+    if (!lost) fakes().device.openResult = kDeviceErrorNoDriver;
+    fakes().device.autoOpen = true;
+    Autopilot pilot(session(), fakes());
+    pilot.script = [&] {
+        if (lost && fakes().device.isOpen && fakes().device.opens == 1) fakes().device.loseDevice(kDeviceErrorNoDriver);
+    };
+    if (keys.isEmpty()) {
+        session().playBurst();
+        settle();
+        if (lost) fakes().device.loseDevice(kDeviceErrorNoDriver);
+        settle();
+    } else {
+        session().setRecordedKeys(keys);
+        session().setPresetsShown(false);
+        session().playSequence();
+    }
+    settle();
+    QVERIFY(!pilot.gaveUp);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+    // Nothing is left to start it again, whatever elapses.
+    for (int i = 0; i < 5 && elapse(fakes(), session().spacingTimer()); ++i) {
+    }
+    QTEST(fakes().device.opens, "opens");
+    QCOMPARE(fakes().messages.shown.size(), 1);
+    QVERIFY(!session().onAir());
 }
 
 // A sequence keeps the state on from its start to its end, through the keys' closes and the spacings.
