@@ -19,7 +19,7 @@ class TimingTest : public QObject {
     void stopDuringALevelRestartEndsTheTone_data();
     void stopDuringALevelRestartEndsTheTone();
     void lengthDuringALevelRestartLetsTheSequenceGoOn();
-    void failedOpenIsRetriedWhenTheLengthElapses();
+    void failedOpenIsNotRetried();
 
   private:
     ToneSession& session() { return t_->session; }
@@ -284,7 +284,9 @@ void TimingTest::lengthDuringALevelRestartLetsTheSequenceGoOn() {
     QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 300);
 }
 
-void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
+// A busy device is reported once and nothing is timed: the tone does not start by itself later (it used to
+// start when the length elapsed, and then play on with no length at all).
+void TimingTest::failedOpenIsNotRetried() {
     session().setToneLength(500);
     session().setSpacing(1000);
     fakes().device.openResult = 4;
@@ -292,25 +294,16 @@ void TimingTest::failedOpenIsRetriedWhenTheLengthElapses() {
     settle();
     QVERIFY(!isPlaying());
     QCOMPARE(fakes().messages.shown.size(), 1);
-    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 500);
-
-    fakes().device.openResult = 0;
-    QVERIFY(elapse(fakes(), session().toneLengthTimer())); // its click starts the tone this time
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.frequency, 1750.0);
-    // The length this start armed is switched off again: the tone plays on, and the spacing runs.
-    QVERIFY(!session().toneLengthTimer()->enabled());
     QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), -1);
-    QCOMPARE(pendingDelay(fakes(), session().spacingTimer()), 1000);
+    QCOMPARE(pendingDelay(fakes(), session().spacingTimer()), -1);
 
-    session().toggle(); // refused during the spacing
-    settle();
-    QVERIFY(isPlaying());
-    QVERIFY(elapse(fakes(), session().spacingTimer()));
+    // The next click starts it, timed as usual.
+    fakes().device.openResult = 0;
     session().toggle();
     settle();
-    QVERIFY(!isPlaying());
-    QCOMPARE(fakes().messages.shown.size(), 1);
+    QVERIFY(isPlaying());
+    QCOMPARE(session().output().generator.frequency, 1750.0);
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 500);
 }
 
 QTEST_GUILESS_MAIN(TimingTest)

@@ -205,7 +205,7 @@ void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
     QTest::newRow("0: continuous") << 0 << 0u << -1;
     QTest::newRow("negative: continuous") << -200 << 0u << -1;
     QTest::newRow("out of range, not yet clamped") << 2500 << 0u << 2500;
-    QTest::newRow("device busy: armed all the same") << 700 << 4u << 700;
+    QTest::newRow("device busy: nothing to time") << 700 << 4u << -1;
 }
 
 void ToneControlTest::lengthTimerArmedForPositiveLength() {
