@@ -6,6 +6,8 @@
 #include "session/UserMessages.h"
 #include "timer/PrecisionTimer.h"
 
+#include <algorithm>
+
 namespace {
 constexpr EdgeNs kNsPerMs = 1'000'000;
 } // namespace
@@ -17,6 +19,10 @@ void ToneSession::createTransmitterKey(KeyingLine* line, TimerService& timers) {
     connect(transmitterKey_, &TransmitterKey::keyedChanged, this, &ToneSession::transmitterKeyedChanged);
     connect(transmitterKey_, &TransmitterKey::failed, this, [this](const QString& text) {
         stopTransmission(text + QStringLiteral(". The tone was stopped."));
+    });
+    // A port that cannot be opened (rigctld not running, the device unplugged) is said once per method.
+    connect(line, &KeyingLine::portFailed, this, [this, line](const QString& error) {
+        messages_.warning(QStringLiteral("Transmitter keying failed (%1): %2").arg(line->methodText(), error));
     });
     connect(transmitterKey_, &TransmitterKey::timedOut, this, [this] {
         stopTransmission(QStringLiteral("Transmission time-out: the transmitter was keyed for longer than %1 s. "
@@ -74,4 +80,26 @@ void ToneSession::stopTransmission(const QString& message) {
     if (output_.playing) stopOutput(clock_.nowNs());
     updateOnAir();
     messages_.warning(message);
+}
+
+void ToneSession::setKeyingMethod(const PttMethod& method) {
+    if (!transmitterKey_ || transmitterKey_->line().method() == method) return;
+    if (onAir_) {
+        sequenceLeft_.clear();
+        toneLengthTimer_->setEnabled(false);
+        spacingTimer_->setEnabled(false);
+        restartPending_ = false;
+        awaitingKey_ = false;
+        if (output_.playing) stopOutput(clock_.nowNs());
+        updateOnAir();
+    }
+    transmitterKey_->releaseNow();
+    transmitterKey_->line().setMethod(method);
+}
+
+void ToneSession::setKeyTiming(int leadInMs, int tailMs, int timeoutS) {
+    if (!transmitterKey_) return;
+    transmitterKey_->setLeadInMs(std::clamp(leadInMs, 0, TransmitterKey::kMaxLeadInMs));
+    transmitterKey_->setTailMs(std::clamp(tailMs, 0, TransmitterKey::kMaxTailMs));
+    transmitterKey_->setTimeoutS(std::clamp(timeoutS, 0, TransmitterKey::kMaxTimeoutS));
 }

@@ -44,6 +44,7 @@
 #include <array>
 
 class AudioOutputDevice;
+struct PttMethod;
 class KeyingLine;
 class PrecisionTimer;
 class TransmitterKey;
@@ -132,6 +133,12 @@ public slots:
     void deselectPreset(int n);                      // the user unticked preset n
     void setSelectedPreset(int n);                   // from the settings: no signal
     void setPresetsShown(bool shown);                // the preset panel is in view
+
+    // ---- Transmitter keying (with a keying line) ------------------------------------------------------
+    // A new method: what is on the air stops first, then the old port is released and the new one opened
+    // (and forced to "not keyed"). Nothing happens without a keying line or when the method is the same.
+    void setKeyingMethod(const PttMethod& method);
+    void setKeyTiming(int leadInMs, int tailMs, int timeoutS); // each limited to its range
 
     // ---- Life ------------------------------------------------------------------------------------
     // Ends a running sequence and the tone, stops the timers and waits for the device to close;
