@@ -3,6 +3,7 @@
 #include "app/DialogMessages.h"
 #include "audio/device/RtAudioOutput.h"
 #include "audio/device/RtAudioSoundCards.h"
+#include "ptt/KeyingThread.h"
 #include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
 #include "settings/ProgramPlaces.h"
@@ -25,7 +26,10 @@ int main(int argc, char* argv[]) {
     RtAudioOutput device;
     RtAudioSoundCards soundCards(device);
     DialogMessages messages;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages});
+    // Before the session, so it goes after it: its end releases the key and closes the port, also when
+    // the window was closed by a termination signal or the desktop session's end.
+    KeyingThread keying;
+    ToneSession session(SessionServices{device, defaultTimerService(), messages, &keying});
     MainWindow form(WindowServices{session, messages, soundCards});
     messages.setParent(&form);
     form.settingsDir = places.settingsDir;

@@ -32,7 +32,7 @@ void ToneSession::createTransmitterKey(KeyingLine* line, TimerService& timers) {
 }
 
 void ToneSession::startPlayback(EdgeNs startAt) {
-    if (transmitterKey_ && transmitterKey_->keys() && !transmitterKey_->readyFor(startAt, device_.soundDelayNs())) {
+    if (transmitterKey_ && transmitterKey_->keys() && !transmitterKey_->readyFor(startAt, device_.soundDelay().least)) {
         // keyReady starts it once the key is on; it counts as playing meanwhile.
         awaitingKey_ = true;
         updateOnAir();

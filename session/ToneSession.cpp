@@ -195,10 +195,10 @@ void ToneSession::updateOnAir() {
     if (onAir == onAir_) return;
     onAir_ = onAir;
     if (!onAir && transmitterKey_) {
-        // The last sample leaves the device a sound delay after its stop (at once, when the device
-        // stopped by itself).
+        // The last sample leaves the device at most a sound delay after its stop (counted from now when
+        // the device stopped by itself).
         const EdgeNs stoppedAt = lastStopNs_ == kEdgeNow ? clock_.nowNs() : lastStopNs_;
-        transmitterKey_->releaseAfter(stoppedAt + device_.soundDelayNs());
+        transmitterKey_->releaseAfter(stoppedAt + device_.soundDelay().most);
     }
     emit onAirChanged(onAir);
 }

@@ -40,10 +40,10 @@ TransmitterKey::TransmitterKey(KeyingLine& line, TimerService& timers, QObject* 
 
 bool TransmitterKey::keys() const { return line_.keys(); }
 
-bool TransmitterKey::readyFor(EdgeNs& startAt, EdgeNs soundDelayNs) {
+bool TransmitterKey::readyFor(EdgeNs& startAt, EdgeNs leastSoundDelayNs) {
     if (state_ == State::On) {
         tailTimer_->setEnabled(false);
-        startAt = std::max(startAt, keyedAtNs_ + leadInMs_ * kNsPerMs - soundDelayNs);
+        startAt = std::max(startAt, keyedAtNs_ + leadInMs_ * kNsPerMs - leastSoundDelayNs);
         return true;
     }
     startWaiting_ = true;

@@ -6,8 +6,9 @@
 // time-out is reported (the session then stops it and the key is released at once), as is a key that
 // fails or a port that stops answering.
 //
-// Times are on the timer service's clock; `soundDelayNs` is how long after its edge a sample leaves
-// the sound device, so the lead-in and the tail are counted from the sound itself.
+// Times are on the timer service's clock. The lead-in and the tail are counted from the sound itself:
+// the session gives the earliest a first sample may leave the device after its edge, and the latest
+// a last sample may.
 #include "audio/device/AudioOutputDevice.h"
 
 #include <QObject>
@@ -44,7 +45,7 @@ public:
     // A playback wants its first sample at `startAt`. True when the key is on: `startAt` is then moved
     // to at least the lead-in after the key came on (and a release waiting out its tail is called off).
     // False when the key was asked for: readyToStart or failed follows.
-    bool readyFor(EdgeNs& startAt, EdgeNs soundDelayNs);
+    bool readyFor(EdgeNs& startAt, EdgeNs leastSoundDelayNs);
     // The start that waits for the key is not wanted any more (stopped before it sounded).
     void cancelStart();
     // The transmission ended with a sample that leaves the device at `lastSoundNs`: release a tail after.

@@ -1,6 +1,7 @@
 // pelmora-send: plays the program's tones on the sound card, for scripts.
 #include "audio/device/RtAudioDevices.h"
 #include "audio/device/RtAudioOutput.h"
+#include "ptt/KeyingThread.h"
 #include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
 #include "timer/TimerService.h"
@@ -48,7 +49,10 @@ int send(const SendJob& job, StderrMessages& messages) {
     // The stream stays open through the longest spacing, so every key of a sequence keeps its timing.
     config.idleCloseMs = std::max<unsigned>(config.idleCloseMs, static_cast<unsigned>(job.tone.spacingMs) + 1000);
     RtAudioOutput device(config);
-    ToneSession session(SessionServices{device, defaultTimerService(), messages});
+    // Declared before the session, so it is destroyed after it: its end releases and closes the port.
+    KeyingThread keying;
+    ToneSession session(SessionServices{device, defaultTimerService(), messages, &keying});
+    session.setKeyTiming(job.keying.leadInMs, job.keying.tailMs, job.keying.timeoutS);
 
     bool interrupted = false;
     callOnTerminationSignals(&session, [&] {
@@ -58,9 +62,12 @@ int send(const SendJob& job, StderrMessages& messages) {
     messages.onProblem = [&] { session.shutdown(); };
     const auto forgetSession = qScopeGuard([&] { messages.onProblem = nullptr; });
 
-    playOnAir(session, job.tone);
+    session.setKeyingMethod(job.keying.method); // a port that cannot be opened is a problem: it ends the run
+    if (!interrupted && !messages.problemReported()) playOnAir(session, job.tone);
     if (!interrupted && !messages.problemReported())
         playOut(device, kPlayOutLimit, [&] { return interrupted; });
+    // The key goes a tail after the last sound; the keying thread's end waits for the port to take it.
+    waitForRelease(session, [&] { return interrupted; });
     if (interrupted) {
         messages.write(QStringLiteral("interrupted"));
         return 1;

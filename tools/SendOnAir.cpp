@@ -2,6 +2,7 @@
 
 #include "audio/device/RtAudioOutput.h"
 #include "session/ToneSession.h"
+#include "session/TransmitterKey.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -45,4 +46,10 @@ bool playOut(RtAudioOutput& device, std::chrono::milliseconds limit, const std::
     if (stop()) return false;
     device.drain();
     return true;
+}
+
+void waitForRelease(ToneSession& session, const std::function<bool()>& stop) {
+    const TransmitterKey* key = session.transmitterKey();
+    while (key && key->keyed() && !stop())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

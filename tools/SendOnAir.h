@@ -18,3 +18,7 @@ void playOnAir(ToneSession& session, const ToneRequest& request);
 // or `stop` says so), then lets the sound system play it out. Without this the end of the last tone
 // would be cut off when the program ends. False when the wait was stopped: nothing was played out.
 bool playOut(RtAudioOutput& device, std::chrono::milliseconds limit, const std::function<bool()>& stop);
+
+// Serves events until the transmitter's key is off (its tail over, the port having taken the release),
+// or `stop` says so. Returns at once when nothing keys.
+void waitForRelease(ToneSession& session, const std::function<bool()>& stop);

@@ -24,18 +24,22 @@ SendCommand parseSendCommand(const QStringList& arguments) {
                                               "(default: the sound system's default output).",
                                     "NAME"};
     const QCommandLineOption listDevices{"list-devices", "List the outputs, the default marked, and exit."};
-    const QCommandLineOption ptt{"ptt", "The method of transmitter keying (push-to-talk).", "METHOD"};
+    const QCommandLineOption ptt{"ptt",
+                                 "Key the transmitter (push-to-talk) around the tones: none, rigctld:HOST[:PORT], "
+                                 "rig:MODEL:DEVICE[:BAUD], rts:DEVICE, dtr:DEVICE, -rts:DEVICE, -dtr:DEVICE, "
+                                 "cm108:HIDRAW[:GPIO], gpio:N or -gpio:N (default none).",
+                                 "METHOD"};
     const QCommandLineOption leadIn{"lead-in",
-                                    "For transmitter keying (push-to-talk): keyed this long before the first tone, "
-                                    "0 to 2000 ms (default 0).",
+                                    "For transmitter keying (push-to-talk): keyed this long before the first tone "
+                                    "sounds, 0 to 2000 ms (default 200).",
                                     "MS"};
     const QCommandLineOption tail{"tail",
-                                  "For transmitter keying (push-to-talk): kept keyed this long after the last tone, "
-                                  "0 to 2000 ms (default 0).",
+                                  "For transmitter keying (push-to-talk): kept keyed this long after the last tone "
+                                  "has sounded, 0 to 2000 ms (default 100).",
                                   "MS"};
     const QCommandLineOption timeout{"timeout",
-                                     "For transmitter keying (push-to-talk): released after at most this long, "
-                                     "0 to 86400 s (default 0: no limit).",
+                                     "For transmitter keying (push-to-talk): the tone is stopped and the key released "
+                                     "after this long, 0 to 86400 s (default 180, 0: no limit).",
                                      "S"};
     for (const QCommandLineOption& option : {device, listDevices, ptt, leadIn, tail, timeout})
         line.addOption(option);
@@ -75,8 +79,11 @@ SendCommand parseSendCommand(const QStringList& arguments) {
         job.deviceName = line.value(device).toStdString();
     }
     if (line.isSet(ptt)) {
-        job.keying.pttMethod = line.value(ptt);
-        if (job.keying.pttMethod.isEmpty()) return refused(QStringLiteral("--ptt: no method given"));
+        if (line.value(ptt).isEmpty()) return refused(QStringLiteral("--ptt: no method given"));
+        QString problem;
+        const std::optional<PttMethod> method = parsePttMethod(line.value(ptt), &problem);
+        if (!method) return refused(QStringLiteral("--ptt: ") + problem);
+        job.keying.method = *method;
     }
     job.keying.leadInMs = line.integer(leadIn, 0, 2000, job.keying.leadInMs);
     job.keying.tailMs = line.integer(tail, 0, 2000, job.keying.tailMs);

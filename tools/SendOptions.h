@@ -1,6 +1,8 @@
 #pragma once
 // The command line of pelmora-send: the shared tone options, the output device, and the transmitter
 // keying options, read into a SendJob or a one-line refusal.
+#include "ptt/PttMethod.h"
+#include "session/TransmitterKey.h"
 #include "tools/ToneCommandLine.h"
 
 #include <QString>
@@ -10,12 +12,12 @@
 #include <optional>
 #include <string>
 
-// How the transmitter is keyed around the tones (push-to-talk). Empty method: not keyed.
+// How the transmitter is keyed around the tones (push-to-talk), with the window's defaults.
 struct KeyingOptions {
-    QString pttMethod;          // --ptt, as given
-    std::int32_t leadInMs = 0;  // keyed this long before the first tone
-    std::int32_t tailMs = 0;    // kept keyed this long after the last tone
-    std::int32_t timeoutS = 0;  // longest time keyed; 0 no limit
+    PttMethod method;                                           // --ptt; none: not keyed
+    std::int32_t leadInMs = TransmitterKey::kDefaultLeadInMs;  // keyed this long before the first tone
+    std::int32_t tailMs = TransmitterKey::kDefaultTailMs;      // kept keyed this long after the last tone
+    std::int32_t timeoutS = TransmitterKey::kDefaultTimeoutS;  // longest time keyed; 0 no limit
 };
 
 struct SendJob {

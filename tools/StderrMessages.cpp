@@ -25,6 +25,9 @@ bool StderrMessages::confirm(const QString& text) {
 }
 
 void StderrMessages::problem(const QString& text) {
+    // The first problem ends the run; what follows from it (a key that fails after its port would not
+    // open) says nothing new.
+    if (problemReported_) return;
     write(text);
     problemReported_ = true;
     if (onProblem) onProblem();

@@ -1,6 +1,6 @@
 #pragma once
-// The session's messages for a program without a window: each written as one line on stderr, after the
-// program's name; a question is answered "no".
+// The session's messages for a program without a window: the first problem written as one line on
+// stderr, after the program's name (it ends the run); a question is answered "no".
 #include "session/UserMessages.h"
 
 #include <QString>

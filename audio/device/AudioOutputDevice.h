@@ -73,7 +73,13 @@ public:
     virtual void unprepare(ChunkHeader* header) = 0;
     // Closes; Close follows after the Done notifications of this playback.
     virtual void close() = 0;
-    // How long after its edge's time a frame leaves the device (the sound system's latency and what
-    // the device keeps in hand); what keying the transmitter around a playback counts from.
-    virtual EdgeNs soundDelayNs() const { return 0; }
+    // How long after its edge's time a frame leaves the device (what the device keeps in hand and the
+    // sound system's buffer, which varies as it drains and is refilled): at least `least`, at most
+    // `most`. Keying the transmitter counts from it: the lead-in from the earliest the first sample may
+    // sound, the tail from the latest the last one may.
+    struct SoundDelay {
+        EdgeNs least = 0;
+        EdgeNs most = 0;
+    };
+    virtual SoundDelay soundDelay() const { return {}; }
 };

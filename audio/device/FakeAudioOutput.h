@@ -22,7 +22,7 @@ public:
     void unprepare(ChunkHeader* header) override;
     void close() override;
 
-    EdgeNs soundDelayNs() const override { return soundDelay; }
+    SoundDelay soundDelay() const override { return {soundDelayLeast, soundDelayMost}; }
 
     // Test controls.
     void deliverOpen();          // posts Open (when autoOpen is off)
@@ -34,7 +34,8 @@ public:
     std::function<void()> afterClose;
 
     std::uint32_t openResult = kDeviceOk;
-    EdgeNs soundDelay = 0;
+    EdgeNs soundDelayLeast = 0;
+    EdgeNs soundDelayMost = 0;
     bool autoOpen = true;     // post Open as soon as open() succeeds
     bool recordSamples = false;
     std::vector<std::string> calls;

@@ -326,9 +326,13 @@ void RtAudioOutput::reset(EdgeNs stopAt) {
     wake();
 }
 
-EdgeNs RtAudioOutput::soundDelayNs() const {
-    // What the sound server was asked to buffer, what is kept in hand for late edges, and the clock's margin.
-    return static_cast<EdgeNs>(config_.latencyMs + config_.edgeToleranceMs) * 1'000'000 + kClockMarginNs;
+AudioOutputDevice::SoundDelay RtAudioOutput::soundDelay() const {
+    // What is kept in hand for late edges and the clock's margin, then the sound server's buffer: filled up
+    // to the latency asked for, it holds at least about half of it between refills (measured with a null
+    // sink: 140 ms from an edge to the sink with the 160 ms that all three could make).
+    const EdgeNs inHand = static_cast<EdgeNs>(config_.edgeToleranceMs) * 1'000'000 + kClockMarginNs;
+    const EdgeNs server = static_cast<EdgeNs>(config_.latencyMs) * 1'000'000;
+    return {inHand + server / 2, inHand + server};
 }
 
 void RtAudioOutput::close() {

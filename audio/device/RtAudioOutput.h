@@ -75,7 +75,7 @@ public:
     // Posts Close at once. What the playback still had to play up to close() (or its reset) goes on
     // playing on the stream's own thread.
     void close() override;
-    EdgeNs soundDelayNs() const override;
+    SoundDelay soundDelay() const override;
 
     // True while a playback is open or what a closed one still had to play has not all gone to the sound
     // system (it plays on after the Close); false once the stream failed.

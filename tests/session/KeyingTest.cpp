@@ -135,7 +135,7 @@ class KeyingTest : public QObject {
 void KeyingTest::keyAroundPlaybacks_data() {
     QTest::addColumn<QString>("script");  // "ms:action ms:action ..."
     QTest::addColumn<int>("lengthMs");
-    QTest::addColumn<int>("soundDelayMs");
+    QTest::addColumn<int>("soundDelayMs"); // the least; the most is twice that
     QTest::addColumn<int>("timeoutS");
     QTest::addColumn<QString>("keying");
     QTest::addColumn<QString>("sounded");
@@ -144,7 +144,7 @@ void KeyingTest::keyAroundPlaybacks_data() {
     QTest::newRow("lead-in before the first sample, tail after the last")
         << "0:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@810 off@820" << "210-710" << 0;
     QTest::newRow("counted from the sound, not the edge")
-        << "0:burst" << 500 << 150 << 180 << "key@0 on@10 unkey@810 off@820" << "60-560" << 0;
+        << "0:burst" << 500 << 150 << 180 << "key@0 on@10 unkey@960 off@970" << "60-560" << 0;
     QTest::newRow("one key for a whole sequence")
         << "0:sequence:123" << 100 << 0 << 180 << "key@0 on@10 unkey@710 off@720" << "210-310 360-460 510-610" << 0;
     QTest::newRow("a tone started inside the tail keeps the key")
@@ -183,7 +183,10 @@ void KeyingTest::keyAroundPlaybacks() {
     KeyingRig rig;
     rig.session.setToneLength(lengthMs);
     rig.session.setSpacing(50);
-    rig.device.soundDelay = soundDelayMs * kNsPerMs;
+    // The sound leaves the device between the two delays: the lead-in counts from the earlier, the tail
+    // from the later.
+    rig.device.soundDelayLeast = soundDelayMs * kNsPerMs;
+    rig.device.soundDelayMost = 2 * soundDelayMs * kNsPerMs;
     TransmitterKey* key = rig.session.transmitterKey();
     QVERIFY(key);
     key->setLeadInMs(200);

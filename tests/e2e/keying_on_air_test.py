@@ -1,0 +1,196 @@
+"""pelmora-send keying a real rigctld (Hamlib's dummy rig) on a private PulseAudio server: the key goes on a
+lead-in before the first sample and off a tail after the last one, once for a whole sequence; a rigctld that
+goes away mid-tone stops the tone with one line on stderr and status 1. The times from the key to the first
+sample and from the last sample to the release are printed: the rig's key is watched over one connection
+and the null sink's monitor read as it plays, both on this process's clock."""
+import os
+import signal
+import socket
+import subprocess
+import sys
+import threading
+import time
+
+sys.dont_write_bytecode = True  # no __pycache__ in the checkout
+from sound_server import RATE, SoundServer
+
+SEND = sys.argv[1]
+HANG_S = 60
+FAILURES = []
+
+
+def check(name, problems):
+    print(('FAIL ' if problems else 'ok   ') + name + (': ' + '; '.join(problems) if problems else ''))
+    if problems:
+        FAILURES.append(name)
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(('127.0.0.1', 0))
+        return s.getsockname()[1]
+
+
+class Rigctld:
+    """rigctld with the dummy rig (keyed only with its PTT type RIG) on a free local port."""
+
+    def __init__(self):
+        self.port = free_port()
+        self.process = subprocess.Popen(['rigctld', '-m', '1', '-P', 'RIG', '-T', '127.0.0.1', '-t', str(self.port)],
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            try:
+                socket.create_connection(('127.0.0.1', self.port), timeout=0.2).close()
+                return
+            except OSError:
+                time.sleep(0.05)
+        raise RuntimeError('rigctld did not start')
+
+    def method(self):
+        return f'rigctld:127.0.0.1:{self.port}'
+
+    def kill(self):
+        if self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+
+class KeyWatcher(threading.Thread):
+    """Asks rigctld for the key over one connection as fast as it answers; every change with its time."""
+
+    def __init__(self, port):
+        super().__init__(daemon=True)
+        self.changes, self.stopped, self.port = [], False, port
+
+    def run(self):
+        state = None
+        try:
+            with socket.create_connection(('127.0.0.1', self.port), timeout=2) as s:
+                reader = s.makefile('r')
+                while not self.stopped:
+                    s.sendall(b't\n')
+                    line = reader.readline().strip()
+                    if not line:
+                        return
+                    now = time.monotonic()
+                    if line != state:
+                        self.changes.append((now, line))
+                        state = line
+                    time.sleep(0.001)
+        except OSError:
+            return
+
+
+class MonitorStream(threading.Thread):
+    """Reads the sink's monitor as it plays (small blocks, little latency); the time each frame arrived."""
+
+    def __init__(self, server, sink='pelmora_null'):
+        super().__init__(daemon=True)
+        self.process = subprocess.Popen(
+            ['parec', '--latency-msec=5', '-d', sink + '.monitor', '--raw', '--format=s16le', f'--rate={RATE}',
+             '--channels=2'], env=server.env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        self.blocks = []  # (arrival time, bytes)
+        self.start()
+        deadline = time.monotonic() + 10
+        while sum(len(b) for _, b in self.blocks) < 4 * 4410 and time.monotonic() < deadline:
+            time.sleep(0.01)
+
+    def run(self):
+        fd = self.process.stdout.fileno()
+        while True:
+            data = os.read(fd, 1024)
+            if not data:
+                return
+            self.blocks.append((time.monotonic(), data))
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+        self.join(5)
+
+    def sound_times(self):
+        """When the first and the last sounding frame arrived, or None when all was silent."""
+        first = last = None
+        for arrived, data in self.blocks:
+            frames = len(data) // 4
+            for k in range(frames):
+                if data[4 * k:4 * k + 4] != b'\0\0\0\0':
+                    # This frame arrived (frames - k) / RATE before the end of its block.
+                    t = arrived - (frames - k - 1) / RATE
+                    first = t if first is None else first
+                    last = t
+        return first, last
+
+
+def on_air_run(server, *args, kill_rig_after=None):
+    rig = Rigctld()
+    watcher = KeyWatcher(rig.port)
+    watcher.start()
+    monitor = MonitorStream(server)
+    try:
+        process = subprocess.Popen([SEND, '--ptt', rig.method(), *args], env=server.env,
+                                   stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        if kill_rig_after is not None:
+            deadline = time.monotonic() + 10
+            while not any(state == '1' for _, state in watcher.changes) and time.monotonic() < deadline:
+                time.sleep(0.005)
+            time.sleep(kill_rig_after)
+            killed_at = time.monotonic()
+            rig.kill()
+        else:
+            killed_at = None
+        out, err = process.communicate(timeout=HANG_S)
+        time.sleep(0.5)  # what was played reaches the monitor
+        return process.returncode, err, watcher.changes, monitor.sound_times(), killed_at
+    finally:
+        watcher.stopped = True
+        monitor.stop()
+        rig.kill()
+
+
+def main():
+    with SoundServer() as server:
+        figures = []
+        for lead, tail in ((200, 100), (500, 300), (0, 0)):
+            name = f'dtmf 123, lead-in {lead} ms, tail {tail} ms'
+            status, err, changes, (first, last), _ = on_air_run(
+                server, '--dtmf', '123', '--length', '100', '--spacing', '100', '--lead-in', str(lead),
+                '--tail', str(tail))
+            states = [state for _, state in changes]
+            problems = [] if status == 0 and not err else [f'exit {status} {err!r}']
+            if states != ['0', '1', '0']:
+                problems.append(f'the key went {states}, expected off, on once, off')
+            if first is None:
+                problems.append('nothing sounded')
+            if not problems:
+                key_on, key_off = changes[1][0], changes[2][0]
+                lead_ms, tail_ms = (first - key_on) * 1000, (key_off - last) * 1000
+                if lead_ms <= 0:
+                    problems.append(f'the first sample came {-lead_ms:.0f} ms before the key')
+                if tail_ms <= 0:
+                    problems.append(f'the key went {-tail_ms:.0f} ms before the last sample')
+                figures.append(f'lead-in {lead} ms, tail {tail} ms: key to first sample {lead_ms:.0f} ms, '
+                               f'last sample to release {tail_ms:.0f} ms')
+            check(name, problems)
+
+        status, err, changes, (first, last), killed_at = on_air_run(
+            server, '--burst', '--length', '10000', kill_rig_after=1.0)
+        lines = err.splitlines()
+        problems = [] if status == 1 else [f'exit {status}']
+        if len(lines) != 1 or 'Transmitter keying failed (rigctld:127.0.0.1:' not in lines[0]:
+            problems.append(f'stderr {err!r}')
+        if last is None or last > killed_at + 2.0:
+            problems.append('the tone went on after rigctld was gone')
+        check('rigctld killed mid-tone: the tone stops, one line, status 1', problems)
+
+        for line in figures:
+            print('measured: ' + line)
+    if FAILURES:
+        print(f'{len(FAILURES)} failed: {FAILURES}')
+        return 1
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
