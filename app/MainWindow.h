@@ -4,12 +4,14 @@
 // session's (session/ToneSession.h): the window passes the user's actions on and shows what changed.
 // Layout lives in MainWindowLayout.cpp and NumberedControls.cpp; window events in MainWindow.cpp; the
 // wiring in SessionWiring.cpp; settings and the close path in MainWindowLifecycle.cpp; the sound card menu in
-// SoundCardMenu.cpp.
+// SoundCardMenu.cpp; the Transmitter dialog in TransmitterDialog.cpp.
+#include "session/TransmitterKey.h"
 #include "settings/LineList.h"
 #include "settings/SettingsReader.h"
 
 #include <QMainWindow>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +33,7 @@ class QSlider;
 class SoundCards;
 class SpinEdit;
 class ToneSession;
+class TransmitterDialog;
 class UserMessages;
 
 // What the window works with: the tone session it shows, the message boxes and the sound cards to
@@ -125,6 +128,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     // Sound card menu: the output the tones go to from the next playback on; empty for the default.
     virtual void chooseSoundCard(const QString& name);
 
+    // File > Transmitter…: the keying method and its timing (app/TransmitterDialog.h), opened window-modal;
+    // only one at a time.
+    virtual void openTransmitterDialog();
+
     // SettingsTarget: each value goes through its control, so the control's own handler runs.
     void setWindowLeft(int left) override;
     void setWindowTop(int top) override;
@@ -142,6 +149,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void tickPreset(int n) override;
     void setPresetText(int n, const QString& text) override;
     void setOutputDevice(const QString& name) override;
+    void setKeyingMethod(const PttMethod& method) override;
+    void setKeyLeadIn(int ms) override;
+    void setKeyTail(int ms) override;
+    void setKeyTimeout(int s) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -171,6 +182,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void showSequenceRunning(bool running);
     void showSelectedPreset(int n);
     void showPresetPanel(bool shown);
+    void showTransmitterKey(); // the TX indicator: keyed or not, the method in its tooltip
     bool handleRecorderKey(QKeyEvent* event);
     void limitRecorderInput(const QString& edited);
     // NumberedControls.cpp: the steps of prepareWindow that build and place controls.
@@ -186,6 +198,15 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void fillSoundCardMenu();
     void applySoundCard();
     void checkSavedSoundCard();
+    // MainWindowLifecycle.cpp: the keying as the settings file holds it.
+    struct KeyingSettings {
+        PttMethod method;
+        int leadInMs = TransmitterKey::kDefaultLeadInMs;
+        int tailMs = TransmitterKey::kDefaultTailMs;
+        int timeoutS = TransmitterKey::kDefaultTimeoutS;
+    };
+    KeyingSettings keyingSettings() const; // the session's when it has a keying line, else as read
+    void applyKeyingSettings(const KeyingSettings& settings);
 
     // Every control, built by MainWindowLayout.cpp and NumberedControls.cpp, which give each its Qt object
     // name (the names tests and the accessibility tree address the controls by).
@@ -193,7 +214,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         // ---- Menu --------------------------------------------------------------------------------
         QMenuBar* mainMenu = nullptr;
         QMenu* fileMenu = nullptr;
+        QAction* transmitterAction = nullptr; // Ctrl+T; disabled without a keying line
         QAction* exitAction = nullptr;
+        QLabel* txIndicator = nullptr;         // the menu bar's corner: the transmitter keyed
         QMenu* sequenceMenu = nullptr;
         QAction* replaySequenceAction = nullptr;    // Ctrl+R
         QAction* clearSequenceAction = nullptr; // Ctrl+X
@@ -272,6 +295,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     QString outputDevice_;              // the chosen sound card, as saved; empty: the default output
     bool outputDeviceMissing_ = false;  // it was not there at start-up: the default output plays instead
     bool soundCardPending_ = false;     // chosen on the air: handed on once the transmission is over
+    // The keying as read from the settings file, kept to be written back when the session has no keying
+    // line (with one, the session's transmitter key holds it).
+    KeyingSettings keyingKept_;
+    QPointer<TransmitterDialog> transmitterDialog_;
     QString recorderTextBeforeEdit_;
     bool closeStarted_ = false;      // the window's close path has begun
     bool settingsInstalled_ = false; // a save of this run has put its file in place

@@ -183,6 +183,8 @@ void MainWindow::createMenu() {
 
     ui_.fileMenu = ui_.mainMenu->addMenu(QStringLiteral("&File"));
     ui_.fileMenu->setObjectName(QStringLiteral("File1"));
+    ui_.transmitterAction = item(ui_.fileMenu, "MenuTransmitter", QStringLiteral("Transmitter…"),
+                                 QKeySequence(Qt::CTRL | Qt::Key_T));
     ui_.exitAction = item(ui_.fileMenu, "Exit1", QStringLiteral("E&xit"));
 
     ui_.sequenceMenu = ui_.mainMenu->addMenu(QStringLiteral("DTMF Sequence"));
@@ -211,6 +213,14 @@ void MainWindow::createMenu() {
     ui_.helpMenu->menuAction()->setObjectName(QStringLiteral("menuhelpAction"));
     ui_.englishHelpAction = item(ui_.helpMenu, "menuhelpen", QStringLiteral("Help in english"));
     ui_.frenchHelpAction = item(ui_.helpMenu, "menuhelpfr", QStringLiteral("Aide en français"));
+
+    // The TX indicator sits in the menu bar's corner, outside the fixed-pixel client area; its colours
+    // follow the key (SessionWiring.cpp, showTransmitterKey).
+    ui_.txIndicator = new QLabel(QStringLiteral("TX"), ui_.mainMenu);
+    ui_.txIndicator->setObjectName(QStringLiteral("txIndicator"));
+    ui_.txIndicator->setAlignment(Qt::AlignCenter);
+    ui_.txIndicator->setFocusPolicy(Qt::NoFocus);
+    ui_.mainMenu->setCornerWidget(ui_.txIndicator, Qt::TopRightCorner);
 }
 
 void MainWindow::createTonePanel() {

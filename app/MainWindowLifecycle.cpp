@@ -3,6 +3,7 @@
 #include "app/MainWindow.h"
 #include "app/SpinEdit.h"
 #include "app/WindowBounds.h"
+#include "ptt/KeyingLine.h"
 #include "session/ToneSession.h"
 #include "session/UserMessages.h"
 #include "settings/SettingsFile.h"
@@ -81,6 +82,11 @@ void MainWindow::saveSettings() {
     s.selectedPreset = session_.selectedPreset();
     for (int n = 1; n <= ToneSession::kPresetCount; ++n) s.presetTexts[n] = session_.presetText(n);
     s.outputDevice = outputDevice_;
+    const KeyingSettings keying = keyingSettings();
+    s.keyingMethod = keying.method;
+    s.keyLeadInMs = keying.leadInMs;
+    s.keyTailMs = keying.tailMs;
+    s.keyTimeoutS = keying.timeoutS;
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;
@@ -142,3 +148,42 @@ void MainWindow::setPresetText(int n, const QString& text) { ui_.presetEdits[n]-
 
 // Whether the card is there is checked once all lines are read (checkSavedSoundCard).
 void MainWindow::setOutputDevice(const QString& name) { chooseSoundCard(name); }
+
+// The keying goes to the session, which opens the method's port; without a keying line the values read
+// are kept and written back as they were.
+void MainWindow::setKeyingMethod(const PttMethod& method) {
+    KeyingSettings keying = keyingSettings();
+    keying.method = method;
+    applyKeyingSettings(keying);
+}
+
+void MainWindow::setKeyLeadIn(int ms) {
+    KeyingSettings keying = keyingSettings();
+    keying.leadInMs = ms;
+    applyKeyingSettings(keying);
+}
+
+void MainWindow::setKeyTail(int ms) {
+    KeyingSettings keying = keyingSettings();
+    keying.tailMs = ms;
+    applyKeyingSettings(keying);
+}
+
+void MainWindow::setKeyTimeout(int s) {
+    KeyingSettings keying = keyingSettings();
+    keying.timeoutS = s;
+    applyKeyingSettings(keying);
+}
+
+MainWindow::KeyingSettings MainWindow::keyingSettings() const {
+    const TransmitterKey* key = session_.transmitterKey();
+    if (!key) return keyingKept_;
+    return {key->line().method(), key->leadInMs(), key->tailMs(), key->timeoutS()};
+}
+
+void MainWindow::applyKeyingSettings(const KeyingSettings& settings) {
+    keyingKept_ = settings;
+    session_.setKeyingMethod(settings.method);
+    session_.setKeyTiming(settings.leadInMs, settings.tailMs, settings.timeoutS);
+    showTransmitterKey();
+}

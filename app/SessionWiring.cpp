@@ -5,7 +5,10 @@
 #include "app/MainWindow.h"
 
 #include "app/SpinEdit.h"
+#include "app/TransmitterDialog.h"
+#include "ptt/KeyingLine.h"
 #include "session/ToneSession.h"
+#include "session/TransmitterKey.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,6 +73,7 @@ void MainWindow::connectHandlers() {
     connect(&session_, &ToneSession::playbackStarting, this, [this] { ui_.freeToneEdit->setEnabled(false); });
     connect(&session_, &ToneSession::playingChanged, this, &MainWindow::showPlaying);
     connect(&session_, &ToneSession::sequenceRunningChanged, this, &MainWindow::showSequenceRunning);
+    connect(&session_, &ToneSession::transmitterKeyedChanged, this, &MainWindow::showTransmitterKey);
 
     // At the end of the desktop session the settings are saved, whether or not the window then closes.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -77,6 +81,9 @@ void MainWindow::connectHandlers() {
                 [this](QSessionManager&) { sessionEnding(); });
 
     connect(ui_.exitAction, &QAction::triggered, this, [this] { exitChosen(); });
+    // Without a keying line there is nothing to set up.
+    ui_.transmitterAction->setEnabled(session_.transmitterKey() != nullptr);
+    connect(ui_.transmitterAction, &QAction::triggered, this, [this] { openTransmitterDialog(); });
     connect(ui_.replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
     connect(ui_.clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
     connect(ui_.showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
@@ -132,6 +139,22 @@ void MainWindow::correctionChanged() { session_.setCorrection(ui_.correctionEdit
 void MainWindow::toneLengthChanged() { session_.setToneLength(ui_.toneLengthEdit->value()); }
 
 void MainWindow::spacingChanged() { session_.setSpacing(ui_.spacingEdit->value()); }
+
+void MainWindow::openTransmitterDialog() {
+    if (!session_.transmitterKey()) return;
+    if (transmitterDialog_) {
+        transmitterDialog_->raise();
+        transmitterDialog_->activateWindow();
+        return;
+    }
+    transmitterDialog_ = new TransmitterDialog(session_, this);
+    transmitterDialog_->setAttribute(Qt::WA_DeleteOnClose);
+    // Closed, it is deleted later: the next opening makes a new one, filled afresh.
+    connect(transmitterDialog_, &QDialog::finished, this, [this] { transmitterDialog_ = nullptr; });
+    // OK may have changed the method: the indicator shows it.
+    connect(transmitterDialog_, &QDialog::accepted, this, &MainWindow::showTransmitterKey);
+    transmitterDialog_->open();
+}
 
 void MainWindow::recorderKeyTyped(QChar& key) {
     const QChar typed = key;
@@ -189,6 +212,22 @@ void MainWindow::showSession() {
     setText(ui_.recorderEdit, session_.recordedKeys());
     showLevels();
     session_.setPresetsShown(!ui_.presetPanel->isHidden());
+    showTransmitterKey();
+}
+
+// Shown only while a keying method is set: grey while the transmitter is not keyed, white on red while
+// it is.
+void MainWindow::showTransmitterKey() {
+    const TransmitterKey* key = session_.transmitterKey();
+    const bool keys = key && key->keys();
+    const bool keyed = key && key->keyed();
+    ui_.txIndicator->setVisible(keys);
+    ui_.txIndicator->setToolTip(keys ? QStringLiteral("Transmitter keying: ") + key->line().methodText() : QString());
+    ui_.txIndicator->setAccessibleName(keyed ? QStringLiteral("Transmitter keyed")
+                                             : QStringLiteral("Transmitter not keyed"));
+    ui_.txIndicator->setStyleSheet(keyed ? QStringLiteral("QLabel { color: white; background: red; font-weight: bold; "
+                                                          "padding: 0 6px; }")
+                                         : QStringLiteral("QLabel { color: grey; font-weight: bold; padding: 0 6px; }"));
 }
 
 void MainWindow::showLevels() {

@@ -23,12 +23,12 @@ TRIALS = int(sys.argv[2]) if len(sys.argv) > 2 else 100
 MAX_DELAY_MS = float(sys.argv[3]) if len(sys.argv) > 3 else 50.0
 
 KEYS = ['POSL', 'POST', 'POSH', 'POSW', 'FTONE', 'LTONE', 'LSPACING', 'LEFT', 'RIGHT', 'LLEVEL', 'RLEVEL',
-        'CORFAC', 'CBDTMF', 'DEVICE']
+        'CORFAC', 'CBDTMF', 'DEVICE', 'PTT', 'PTTLEAD', 'PTTTAIL', 'TXTIMEOUT']
 # The old file, as the program writes it. Reading and writing it back gives the same bytes: a new file is
 # told from the old one by its inode (the save puts a new file in place by a rename).
 OLD = ('[Pelmora V1.1.2 DX]\r\nPOSL=197\r\nPOST=122\r\nPOSH=360\r\nPOSW=668\r\nFTONE=1234\r\nLTONE=500\r\n'
        'LSPACING=0\r\nLEFT=1\r\nRIGHT=1\r\nLLEVEL=6\r\nRLEVEL=6\r\nCORFAC=0\r\nCBDTMF=2\r\n'
-       'EDDTMF1=123A\r\nEDDTMF2=*#0\r\nDEVICE=\r\n').encode()
+       'EDDTMF1=123A\r\nEDDTMF2=*#0\r\nDEVICE=\r\nPTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n').encode()
 
 
 def classify(data, replaced):

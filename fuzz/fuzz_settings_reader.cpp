@@ -31,6 +31,10 @@ class CheckingTarget : public SettingsTarget {
     void tickPreset(int n) override { require(n >= 1 && n <= 10); }
     void setPresetText(int n, const QString&) override { require(n >= 1 && n <= 10); }
     void setOutputDevice(const QString&) override {}
+    void setKeyingMethod(const PttMethod& method) override { require(parsePttMethod(pttMethodText(method)) == method); }
+    void setKeyLeadIn(int ms) override { require(ms >= 0 && ms <= 2000); }
+    void setKeyTail(int ms) override { require(ms >= 0 && ms <= 2000); }
+    void setKeyTimeout(int s) override { require(s >= 0 && s <= 86400); }
 };
 } // namespace
 

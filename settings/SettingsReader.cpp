@@ -8,6 +8,12 @@ namespace {
 int limited(std::optional<std::int32_t> number, int fallback, int low, int high) {
     return number ? std::clamp<int>(*number, low, high) : fallback;
 }
+
+// Newer keys are not limited: a value out of range, or not a number, leaves the current one.
+std::optional<int> inRange(std::optional<std::int32_t> number, int low, int high) {
+    if (number && *number >= low && *number <= high) return *number;
+    return std::nullopt;
+}
 } // namespace
 
 void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
@@ -50,6 +56,14 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
                 target.setSelectedPresetNone();
         } else if (key == u"DEVICE=") {
             target.setOutputDevice(value);
+        } else if (key == u"PTT=") {
+            if (const auto method = parsePttMethod(value)) target.setKeyingMethod(*method);
+        } else if (key == u"PTTLEAD=") {
+            if (const auto v = inRange(number(), 0, 2000)) target.setKeyLeadIn(*v);
+        } else if (key == u"PTTTAIL=") {
+            if (const auto v = inRange(number(), 0, 2000)) target.setKeyTail(*v);
+        } else if (key == u"TXTIMEOUT=") {
+            if (const auto v = inRange(number(), 0, 86400)) target.setKeyTimeout(*v);
         }
 
         if (key.startsWith(u"EDDTMF")) {

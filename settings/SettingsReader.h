@@ -1,5 +1,7 @@
 #pragma once
 // Applies the lines of a settings file to the window.
+#include "ptt/PttMethod.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,11 @@ class SettingsTarget {
     virtual void setPresetText(int n, const QString& text) = 0;
     // The name of the sound card the tones play into, as read; empty for the default output.
     virtual void setOutputDevice(const QString& name) = 0;
+    // How the transmitter is keyed, and its timing, each already checked: a bad line never reaches these.
+    virtual void setKeyingMethod(const PttMethod& method) = 0;
+    virtual void setKeyLeadIn(int ms) = 0;   // 0..2000
+    virtual void setKeyTail(int ms) = 0;     // 0..2000
+    virtual void setKeyTimeout(int s) = 0;   // 0..86400; 0: none
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared
@@ -50,4 +57,8 @@ class SettingsTarget {
 //   EDDTMF<n>=                n is the key between "EDDTMF" and the "=", read as a number; 1..10 sets
 //                             that preset's text, anything else ignores the line
 //   DEVICE=                   the sound card's name, unconverted (empty: the default output)
+//   PTT=                      the keying method (ptt/PttMethod.h); one parsePttMethod refuses ignores the line
+//   PTTLEAD= PTTTAIL=         lead-in and tail in ms, 0..2000; out of range or bad ignores the line
+//   TXTIMEOUT=                the transmission time-out in s, 0..86400 (0: none); the same way
+// A file without the keying lines leaves the keying as it was (none, 200, 100, 180 at start-up).
 void applySettingsLines(const QStringList& lines, SettingsTarget& target);

@@ -32,5 +32,9 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     // Keys newer than the presets: one line each, always written, after everything above, so that a
     // reader of the older files finds what it knows in its place.
     lines.append(line("DEVICE=", s.outputDevice));
+    lines.append(line("PTT=", pttMethodText(s.keyingMethod)));
+    lines.append(line("PTTLEAD=", s.keyLeadInMs));
+    lines.append(line("PTTTAIL=", s.keyTailMs));
+    lines.append(line("TXTIMEOUT=", s.keyTimeoutS));
     return lines;
 }

@@ -1,5 +1,6 @@
 #pragma once
 // The lines of a settings file, from the window's state.
+#include "ptt/PttMethod.h"
 #include "settings/AppVersion.h"
 
 #include <QString>
@@ -25,10 +26,15 @@ struct SettingsSnapshot {
     int selectedPreset = 0; // selectedPreset; 0 for none
     std::array<QString, 11> presetTexts; // [1..10]: the texts of presetEdits; [0] unused
     QString outputDevice;                 // the chosen sound card's name; empty for the default output
+    PttMethod keyingMethod;               // how the transmitter is keyed; none by default
+    int keyLeadInMs = 200;                // the transmitter's key: lead-in, tail, time-out (0: none)
+    int keyTailMs = 100;
+    int keyTimeoutS = 180;
 };
 
 // The header "[Pelmora V1.1.2 DX]", then POSL, POST, POSH, POSW, FTONE, LTONE, LSPACING, LEFT, RIGHT,
 // LLEVEL, RLEVEL, CORFAC, then CBDTMF only when a preset is selected, then EDDTMF1..EDDTMF10 in order,
-// each only when its text is not empty, then the keys every file ends with, each always written: DEVICE.
+// each only when its text is not empty, then the keys every file ends with, each always written: DEVICE,
+// PTT (the method's text, "none" when there is none), PTTLEAD, PTTTAIL, TXTIMEOUT.
 // Numbers in decimal.
 QStringList settingsLines(const SettingsSnapshot& settings);

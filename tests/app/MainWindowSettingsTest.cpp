@@ -78,6 +78,10 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
         controlsOf(form).presetEdits[10]->setText("D9");
         controlsOf(form).presetChecks[3]->setChecked(true);
         QVERIFY(pickSoundCard(*form, " Carte « radio » = USB && Co "));
+        form->setKeyingMethod(*parsePttMethod("rig:1035:/dev/serial/by-id/usb-Radio_Interface:9600"));
+        form->setKeyLeadIn(150);
+        form->setKeyTail(2000);
+        form->setKeyTimeout(0);
         left = windowState(*form);
         frame = form->frameGeometry();
         QVERIFY(form->close());
@@ -87,7 +91,9 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
         QStringLiteral("[Pelmora V1.1.2 DX]\r\nPOSL=30\r\nPOST=40\r\nPOSH=%1\r\nPOSW=%2\r\n"
                        "FTONE=1234.5\r\nLTONE=750\r\nLSPACING=120\r\nLEFT=0\r\nRIGHT=1\r\n"
                        "LLEVEL=14\r\nRLEVEL=14\r\nCORFAC=-7\r\nCBDTMF=3\r\n"
-                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\nDEVICE=%3\r\n")
+                       "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\nDEVICE=%3\r\n"
+                       "PTT=rig:1035:/dev/serial/by-id/usb-Radio_Interface:9600\r\nPTTLEAD=150\r\nPTTTAIL=2000\r\n"
+                       "TXTIMEOUT=0\r\n")
             .arg(frame.height())
             .arg(frame.width())
             .arg(kOddCardName);
@@ -104,6 +110,7 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
     QCOMPARE(windowState(*again), left);
     QVERIFY(left.contains("ticked=3") && left.contains("lblLeftLevel=Off") && left.contains("shows=CTCSS"));
     QCOMPARE(fakes.soundCards.current(), kOddCardName);
+    QCOMPARE(fakes.keyingLine.methodsSet.size(), 1u); // the method read is set once
     QCOMPARE(fakes.messages.shown, QStringList());
 }
 
@@ -141,6 +148,17 @@ void MainWindowSettingsTest::readValuesGoThroughTheControls_data() {
         << QByteArray("DEVICE=\r\n") << QStringList{"outputDevice=", "plays on="};
     QTest::newRow("no sound card line: the default output")
         << QByteArray("FTONE=1500\r\n") << QStringList{"edtF1=1500", "outputDevice=", "plays on="};
+    // The keying lines: applied through the session, a bad line leaving what was there before it.
+    QTest::newRow("keying read")
+        << QByteArray("PTT=rigctld:radio.local:4533\r\nPTTLEAD=0\r\nPTTTAIL=2000\r\nTXTIMEOUT=86400\r\n")
+        << QStringList{"PTT=rigctld:radio.local:4533", "PTTLEAD=0", "PTTTAIL=2000", "TXTIMEOUT=86400", "TX shown"};
+    QTest::newRow("bad keying lines leave the values before them")
+        << QByteArray("PTT=-dtr:/dev/ttyS0\r\nPTT=bogus:1\r\nPTT=cm108:/dev/hidraw0:9\r\nPTTLEAD=300\r\n"
+                      "PTTLEAD=2001\r\nPTTLEAD=1.5\r\nPTTTAIL=-1\r\nPTTTAIL=x\r\nTXTIMEOUT=86401\r\nTXTIMEOUT=\r\n")
+        << QStringList{"PTT=-dtr:/dev/ttyS0", "PTTLEAD=300", "PTTTAIL=100", "TXTIMEOUT=180", "TX shown"};
+    QTest::newRow("no keying lines: no method, the usual timing")
+        << QByteArray("FTONE=1500\r\nDEVICE=\r\n")
+        << QStringList{"PTT=none", "PTTLEAD=200", "PTTTAIL=100", "TXTIMEOUT=180", "TX hidden"};
     QTest::newRow("sound card key spelled otherwise is no key")
         << QByteArray("device=Radio Interface\r\nDEVICE =Radio Interface\r\n") << QStringList{"outputDevice=", "plays on="};
 }
@@ -192,7 +210,7 @@ void MainWindowSettingsTest::byteOrderMarkKept() {
     const QString text = decode.decode(written.sliced(mark.size()));
     QVERIFY(!decode.hasError());
     QVERIFY2(text.startsWith("[Pelmora V1.1.2 DX]\r\nPOSL=") && text.contains("\r\nFTONE=4321\r\n") &&
-                 text.endsWith("\r\nEDDTMF4=12\r\nDEVICE=\r\n"),
+                 text.endsWith("\r\nEDDTMF4=12\r\nDEVICE=\r\n" + kDefaultKeyingLines),
              qPrintable(text));
 }
 

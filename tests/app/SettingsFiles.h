@@ -3,6 +3,8 @@
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
+#include "ptt/KeyingLine.h"
+#include "session/TransmitterKey.h"
 #include "settings/SettingsFile.h"
 
 #include <QCheckBox>
@@ -15,6 +17,9 @@
 #include <QTest>
 
 #include <memory>
+
+// What every file ends with while the keying is as a new copy has it.
+inline const QString kDefaultKeyingLines = QStringLiteral("PTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n");
 
 inline QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -67,6 +72,10 @@ inline QStringList windowState(const MainWindow& f) {
         controlsOf(f).ctcssPanel->isVisible() && !controlsOf(f).presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
         "outputDevice=" + f.outputDevice(),
     };
+    if (const TransmitterKey* key = f.session().transmitterKey())
+        s << "PTT=" + key->line().methodText() << QStringLiteral("PTTLEAD=%1").arg(key->leadInMs())
+          << QStringLiteral("PTTTAIL=%1").arg(key->tailMs()) << QStringLiteral("TXTIMEOUT=%1").arg(key->timeoutS());
+    s << (controlsOf(f).txIndicator->isHidden() ? "TX hidden" : "TX shown");
     for (int n = 1; n <= ToneSession::kPresetCount; ++n)
         s << QStringLiteral("EditDTMF%1=").arg(n) + controlsOf(f).presetEdits[n]->text();
     return s;

@@ -24,6 +24,10 @@ class RecordingTarget : public SettingsTarget {
     void tickPreset(int n) override { add("TickPreset", n); }
     void setPresetText(int n, const QString& t) override { calls << QString("Preset%1 %2").arg(n).arg(t); }
     void setOutputDevice(const QString& name) override { calls << "Device " + name; }
+    void setKeyingMethod(const PttMethod& method) override { calls << "Ptt " + pttMethodText(method); }
+    void setKeyLeadIn(int v) override { add("LeadIn", v); }
+    void setKeyTail(int v) override { add("Tail", v); }
+    void setKeyTimeout(int v) override { add("Timeout", v); }
 
   private:
     void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }

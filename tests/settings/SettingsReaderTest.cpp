@@ -34,6 +34,20 @@ TEST(SettingsReader, Table) {
         {{"DEVICE=Radio Interface", "DEVICE=", "DEVICE= USB Audio  ", "DEVICE=a=b=", "DEVICE=Carte « radio » ü"},
          {"Device Radio Interface", "Device ", "Device  USB Audio  ", "Device a=b=", "Device Carte « radio » ü"}},
         {{"device=x", "DEVICE =x", " DEVICE=x", "DEVICEx"}, {}},
+        // The keying: each good value applied as read, each bad line ignored (the current value stays).
+        {{"PTT=rigctld:localhost", "PTT=none", "PTT=", "PTT=-rts:/dev/ttyUSB0", "PTT=rig:1035:/dev/ttyUSB1:9600",
+          "PTT=cm108:/dev/hidraw0", "PTT=-gpio:17"},
+         {"Ptt rigctld:localhost:4532", "Ptt none", "Ptt none", "Ptt -rts:/dev/ttyUSB0", "Ptt rig:1035:/dev/ttyUSB1:9600",
+          "Ptt cm108:/dev/hidraw0:3", "Ptt -gpio:17"}},
+        {{"PTT=bogus", "PTT=rig:abc:/dev/ttyS0", "PTT=cm108:/dev/hidraw0:9", "PTT=rigctld:", "PTT=rts:", "PTT=gpio:x",
+          "PTT=None", "ptt=none", "PTT =none"},
+         {}},
+        {{"PTTLEAD=0", "PTTLEAD=2000", "PTTTAIL=0", "PTTTAIL=2000", "PTTTAIL= 50", "TXTIMEOUT=0", "TXTIMEOUT=86400"},
+         {"LeadIn 0", "LeadIn 2000", "Tail 0", "Tail 2000", "Tail 50", "Timeout 0", "Timeout 86400"}},
+        {{"PTTLEAD=2001", "PTTLEAD=-1", "PTTLEAD=1.5", "PTTLEAD=", "PTTLEAD=abc", "PTTTAIL=2001", "PTTTAIL=-1",
+          "PTTTAIL=100ms", "TXTIMEOUT=86401", "TXTIMEOUT=-5", "TXTIMEOUT=3 min", "TXTIMEOUT=2147483648",
+          "pttlead=100", "PTTLEAD =100"},
+         {}},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

@@ -33,7 +33,11 @@ TEST(SettingsWriter, ExampleFile) {
                                          "CBDTMF=2\r\n"
                                          "EDDTMF1=123A\r\n"
                                          "EDDTMF2=*#0\r\n"
-                                         "DEVICE=\r\n"));
+                                         "DEVICE=\r\n"
+                                         "PTT=none\r\n"
+                                         "PTTLEAD=200\r\n"
+                                         "PTTTAIL=100\r\n"
+                                         "TXTIMEOUT=180\r\n"));
 }
 
 TEST(SettingsWriter, ReadBackWithoutSelection) {
@@ -48,10 +52,11 @@ TEST(SettingsWriter, ReadBackWithoutSelection) {
     applySettingsLines(settingsLines(s), target);
     EXPECT_EQ(target.calls, (QStringList{"Left -8", "Top 0", "Height 0", "Width 0", "FreeTone ",
                                          "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
-                                         "RightLevel 26", "Correction -50", "Preset10 99", "Device "}));
+                                         "RightLevel 26", "Correction -50", "Preset10 99", "Device ",
+                                         "Ptt none", "LeadIn 200", "Tail 100", "Timeout 180"}));
 }
 
-// The sound card's name is the file's last line and reads back exactly, whatever it holds, in every
+// The sound card's name is the last line before the keying and reads back exactly, whatever it holds, in every
 // encoding the file may have.
 TEST(SettingsWriter, DeviceNameReadsBackExactly) {
     const QString names[] = {"", "Radio Interface", " USB Audio  ", "a=b=", "DEVICE=x", "Carte « radio » – ü 無線",
@@ -64,13 +69,50 @@ TEST(SettingsWriter, DeviceNameReadsBackExactly) {
             s.presetTexts[10] = "D9";
             s.outputDevice = name;
             const QStringList lines = settingsLines(s);
-            EXPECT_EQ(lines.last(), "DEVICE=" + name);
+            ASSERT_GE(lines.size(), 5);
+            EXPECT_EQ(lines[lines.size() - 5], "DEVICE=" + name);
             const LineList file = LineList::fromBytes(LineList{lines, encoding}.toBytes());
             RecordingTarget target;
             applySettingsLines(file.lines, target);
-            ASSERT_FALSE(target.calls.isEmpty());
-            EXPECT_EQ(target.calls.last(), "Device " + name) << static_cast<int>(encoding);
+            ASSERT_GE(target.calls.size(), 5);
+            EXPECT_EQ(target.calls[target.calls.size() - 5], "Device " + name) << static_cast<int>(encoding);
             EXPECT_EQ(target.calls.count("Device " + name), 1);
         }
+    }
+}
+
+// The keying lines end every file, after DEVICE=, in one order, and read back as written.
+TEST(SettingsWriter, KeyingLinesReadBack) {
+    struct Case {
+        QString method;
+        int leadInMs, tailMs, timeoutS;
+    };
+    const Case cases[] = {
+        {"none", 200, 100, 180},
+        {"rigctld:localhost:4532", 0, 0, 0},
+        {"rigctld:[::1]:4533", 2000, 2000, 86400},
+        {"rig:1035:/dev/ttyUSB0:9600", 150, 300, 60},
+        {"rig:3073:/dev/serial/by-id/usb-radio", 1, 2, 3},
+        {"-dtr:/dev/ttyS0", 200, 100, 180},
+        {"cm108:/dev/hidraw1:4", 200, 100, 180},
+        {"-gpio:23", 200, 100, 180},
+    };
+    for (const Case& c : cases) {
+        SettingsSnapshot s;
+        s.outputDevice = "Radio Interface";
+        s.keyingMethod = *parsePttMethod(c.method);
+        s.keyLeadInMs = c.leadInMs;
+        s.keyTailMs = c.tailMs;
+        s.keyTimeoutS = c.timeoutS;
+        const QStringList lines = settingsLines(s);
+        const QStringList expected{"DEVICE=Radio Interface", "PTT=" + c.method,
+                                   QString("PTTLEAD=%1").arg(c.leadInMs), QString("PTTTAIL=%1").arg(c.tailMs),
+                                   QString("TXTIMEOUT=%1").arg(c.timeoutS)};
+        EXPECT_EQ(lines.mid(lines.size() - 5), expected) << c.method.toStdString();
+        RecordingTarget target;
+        applySettingsLines(LineList::fromBytes(LineList{lines, LineEncoding::Utf8Bom}.toBytes()).lines, target);
+        const QStringList read{"Device Radio Interface", "Ptt " + c.method, QString("LeadIn %1").arg(c.leadInMs),
+                               QString("Tail %1").arg(c.tailMs), QString("Timeout %1").arg(c.timeoutS)};
+        EXPECT_EQ(target.calls.mid(target.calls.size() - 5), read) << c.method.toStdString();
     }
 }

@@ -8,14 +8,20 @@
 
 class FakeKeyingLine : public KeyingLine {
   public:
-    FakeKeyingLine() { method_ = *parsePttMethod(QStringLiteral("rigctld:localhost:4532")); }
+    explicit FakeKeyingLine(const PttMethod& method = *parsePttMethod(QStringLiteral("rigctld:localhost:4532")))
+        : method_(method) {}
     const PttMethod& method() const override { return method_; }
     void setMethod(const PttMethod& method) override {
         method_ = method;
         methodsSet.push_back(method);
     }
     void testKey(const PttMethod& method, int ms) override {
-        emit testAnswered(testOk, QStringLiteral("tested %1 for %2 ms").arg(pttMethodText(method)).arg(ms));
+        testsAsked.push_back(pttMethodText(method) + QStringLiteral(" for %1 ms").arg(ms));
+        if (!holdTests) answerTest();
+    }
+    // Answers the last test asked for.
+    void answerTest() {
+        emit testAnswered(testOk, QStringLiteral("tested %1").arg(testsAsked.back()));
     }
     void requestKey(bool on) override {
         pending.push_back(on);
@@ -33,6 +39,8 @@ class FakeKeyingLine : public KeyingLine {
     std::function<void(bool on)> onRequest;
     std::vector<PttMethod> methodsSet;
     bool testOk = true;
+    bool holdTests = false; // a test is answered when answerTest says so
+    std::vector<QString> testsAsked;
     std::deque<bool> pending;
     std::vector<bool> requests;
 

@@ -21,10 +21,12 @@ class RecordingMessages : public UserMessages {
     bool answerYes = true;
 };
 
-// The scripted sound device, the manual timer service, recorded messages and the tone session on them.
+// The scripted sound device, the manual timer service, recorded messages and the tone session on them,
+// with the keying line given, if any.
 struct SessionFakes {
+    explicit SessionFakes(KeyingLine* keying = nullptr) : session{SessionServices{device, timers, messages, keying}} {}
     FakeAudioOutput device;
     FakeTimerService timers;
     RecordingMessages messages;
-    ToneSession session{SessionServices{device, timers, messages}};
+    ToneSession session;
 };

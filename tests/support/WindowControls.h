@@ -28,7 +28,9 @@ struct WindowControls {
     explicit WindowControls(const QWidget& window) : window_(window) {
         mainMenu = find<QMenuBar>("MainMenu1");
         fileMenu = find<QMenu>("File1");
+        transmitterAction = find<QAction>("MenuTransmitter");
         exitAction = find<QAction>("Exit1");
+        txIndicator = find<QLabel>("txIndicator");
         sequenceMenu = find<QMenu>("MenuDTMFSequence");
         replaySequenceAction = find<QAction>("MenuReplaylastDTMF");
         clearSequenceAction = find<QAction>("MenuClearLastSequence");
@@ -81,7 +83,9 @@ struct WindowControls {
 
     QMenuBar* mainMenu;
     QMenu* fileMenu;
+    QAction* transmitterAction;
     QAction* exitAction;
+    QLabel* txIndicator;
     QMenu* sequenceMenu;
     QAction* replaySequenceAction;
     QAction* clearSequenceAction;

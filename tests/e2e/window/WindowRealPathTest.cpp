@@ -324,7 +324,8 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
         EXPECT_EQ(played[0].off - played[0].on, 13230u); // 300 ms, to the frame
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(file.readAll().endsWith("\r\nDEVICE=" + c.saved.toUtf8() + "\r\n"));
+        EXPECT_TRUE(file.readAll().endsWith("\r\nDEVICE=" + c.saved.toUtf8() +
+                                            "\r\nPTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n"));
     }
 }
 
