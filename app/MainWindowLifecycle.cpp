@@ -185,5 +185,4 @@ void MainWindow::applyKeyingSettings(const KeyingSettings& settings) {
     keyingKept_ = settings;
     session_.setKeyingMethod(settings.method);
     session_.setKeyTiming(settings.leadInMs, settings.tailMs, settings.timeoutS);
-    showTransmitterKey();
 }

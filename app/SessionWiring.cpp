@@ -74,6 +74,7 @@ void MainWindow::connectHandlers() {
     connect(&session_, &ToneSession::playingChanged, this, &MainWindow::showPlaying);
     connect(&session_, &ToneSession::sequenceRunningChanged, this, &MainWindow::showSequenceRunning);
     connect(&session_, &ToneSession::transmitterKeyedChanged, this, &MainWindow::showTransmitterKey);
+    connect(&session_, &ToneSession::keyingMethodChanged, this, &MainWindow::showTransmitterKey);
 
     // At the end of the desktop session the settings are saved, whether or not the window then closes.
     if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
@@ -152,7 +153,6 @@ void MainWindow::openTransmitterDialog() {
     // Closed, it is deleted later: the next opening makes a new one, filled afresh.
     connect(transmitterDialog_, &QDialog::finished, this, [this] { transmitterDialog_ = nullptr; });
     // OK may have changed the method: the indicator shows it.
-    connect(transmitterDialog_, &QDialog::accepted, this, &MainWindow::showTransmitterKey);
     transmitterDialog_->open();
 }
 

@@ -95,6 +95,7 @@ void ToneSession::setKeyingMethod(const PttMethod& method) {
     }
     transmitterKey_->releaseNow();
     transmitterKey_->line().setMethod(method);
+    emit keyingMethodChanged();
 }
 
 void ToneSession::setKeyTiming(int leadInMs, int tailMs, int timeoutS) {

@@ -158,6 +158,7 @@ signals:
     void sequenceRunningChanged(bool running);
     void onAirChanged(bool onAir);
     void transmitterKeyedChanged(bool keyed);
+    void keyingMethodChanged();
 
 protected:
     virtual void toneLengthElapsed();

@@ -337,6 +337,10 @@ void TransmitterWindowTest::indicatorFollowsTheKey() {
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter not keyed"));
     QCOMPARE(indicator->styleSheet(), notKeyedStyle);
 
+    // A method set on the session by anyone shows at once.
+    session.setKeyingMethod(method("rts:/dev/ttyUSB0"));
+    QCOMPARE(indicator->toolTip(), QStringLiteral("Transmitter keying: rts:/dev/ttyUSB0"));
+
     // No method: nothing is keyed, and the indicator goes.
     t.form->setKeyingMethod(PttMethod{});
     QVERIFY(indicator->isHidden());
