@@ -42,7 +42,10 @@ void ToneSession::startPlayback(EdgeNs startAt) {
     if (!output_.playing) {
         // The device refused (and said why): a sequence does not go on to meet the same refusal key
         // after key, and no tone length runs to start it again.
-        if (output_.deviceIdle && !output_.stopping() && !closing_) sequenceLeft_.clear();
+        if (output_.deviceIdle && !output_.stopping() && !closing_) {
+            sequenceLeft_.clear();
+            if (transmitterKey_) transmitterKey_->releaseNow(); // nothing sounded: no tail
+        }
         return;
     }
     if (toneLengthMs_ > 0) {

@@ -176,6 +176,8 @@ void ToneSession::playbackClosed() {
         // elapsed, and a sequence would meet the lost device key after key.
         toneLengthTimer_->setEnabled(false);
         sequenceLeft_.clear();
+        // Nothing more will sound: the key goes at once, not a tail later.
+        if (transmitterKey_) transmitterKey_->releaseNow();
     }
     emit playingChanged(false);
     updateOnAir();

@@ -17,7 +17,7 @@ namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kAnswerDelayMs = 10;
 
-QString ms(EdgeNs ns) { return QString::number(ns / kNsPerMs); }
+QString ms(EdgeNs ns) { return ns == kEdgeNow ? QStringLiteral("now") : QString::number(ns / kNsPerMs); }
 
 // A session with a keying line, and time that moves from one event to the next: a scripted action, the
 // line's answer, or the earliest timer.
@@ -62,6 +62,7 @@ struct KeyingRig {
     void step() {
         if (++turns > 2000) return finish();
         if (!action.isEmpty() || holdTime) return; // an action not yet taken, or under way
+        settle(); // what the last action posted happens now, before time moves on
         std::int64_t next = std::numeric_limits<std::int64_t>::max();
         int kind = 0; // 1 action, 2 answer, 3 timer
         if (!script.empty()) next = script.begin()->first, kind = 1;
@@ -106,6 +107,8 @@ struct KeyingRig {
         else if (action == u"shutdown") session.shutdown();
         else if (action == u"lose") line.loseKey(QStringLiteral("rigctld went away"));
         else if (action == u"fail") failNextKey = true;
+        else if (action == u"device lost") device.loseDevice(kDeviceErrorNoDriver);
+        else if (action == u"device refuses") device.openResult = kDeviceErrorBusy;
         else if (action.startsWith(u"sequence:")) {
             session.setRecordedKeys(action.mid(9));
             session.setPresetsShown(false);
@@ -163,6 +166,10 @@ void KeyingTest::keyAroundPlaybacks_data() {
         << "0:fail 0:burst" << 500 << 0 << 180 << "key@0 failed@10" << "" << 1;
     QTest::newRow("key fails for a sequence: it ends, one message")
         << "0:fail 0:sequence:123" << 100 << 0 << 180 << "key@0 failed@10" << "" << 1;
+    QTest::newRow("device lost mid-tone: released at once")
+        << "0:burst 300:device_lost" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-now" << 1;
+    QTest::newRow("device refuses: released at once")
+        << "0:device_refuses 0:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@10 off@20" << "" << 1;
     QTest::newRow("stop pressed during the lead-in")
         << "0:burst 5:toggle" << 500 << 0 << 180 << "key@0 on@10 unkey@10 off@20" << "" << 0;
     QTest::newRow("close during the lead-in") << "0:burst 5:shutdown" << 500 << 0 << 180
@@ -194,7 +201,7 @@ void KeyingTest::keyAroundPlaybacks() {
     key->setTimeoutS(timeoutS);
     for (const QString& item : script.split(u' ')) {
         const qsizetype colon = item.indexOf(u':');
-        rig.script.emplace(item.left(colon).toLongLong(), item.mid(colon + 1));
+        rig.script.emplace(item.left(colon).toLongLong(), item.mid(colon + 1).replace(u'_', u' '));
     }
     rig.run();
 
@@ -206,7 +213,7 @@ void KeyingTest::keyAroundPlaybacks() {
     QVERIFY(!rig.session.waitingForKey());
     // A keying failure names the method.
     for (const QString& shown : rig.messages.shown)
-        QVERIFY2(shown.contains(u"time-out") || shown.contains(rig.line.methodText()), qPrintable(shown));
+        if (shown.contains(u"keying failed")) QVERIFY2(shown.contains(rig.line.methodText()), qPrintable(shown));
 }
 
 // Without a method the line is never asked and a tone starts at the press.
