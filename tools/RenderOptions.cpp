@@ -50,18 +50,7 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
     const QCommandLineOption output{{"o", "output"}, "The WAV file to write (replaced if it exists).", "FILE.wav"};
     line.addOption(output);
     RenderCommand command;
-    switch (line.parse(arguments)) {
-    case ToneCommandLine::Outcome::Help:
-        command.print = line.helpText();
-        return command;
-    case ToneCommandLine::Outcome::Version:
-        command.print = line.versionText() + u'\n';
-        return command;
-    case ToneCommandLine::Outcome::Refused:
-        return refused(line.error());
-    case ToneCommandLine::Outcome::Parsed:
-        break;
-    }
+    if (!line.parseInto(arguments, command.print, command.error)) return command;
 
     if (!line.isSet(output) || line.value(output).isEmpty())
         return refused(QStringLiteral("no output file: give -o FILE.wav"));

@@ -45,18 +45,7 @@ SendCommand parseSendCommand(const QStringList& arguments) {
         line.addOption(option);
 
     SendCommand command;
-    switch (line.parse(arguments)) {
-    case ToneCommandLine::Outcome::Help:
-        command.print = line.helpText();
-        return command;
-    case ToneCommandLine::Outcome::Version:
-        command.print = line.versionText() + u'\n';
-        return command;
-    case ToneCommandLine::Outcome::Refused:
-        return refused(line.error());
-    case ToneCommandLine::Outcome::Parsed:
-        break;
-    }
+    if (!line.parseInto(arguments, command.print, command.error)) return command;
 
     if (line.isSet(listDevices)) {
         for (const QCommandLineOption& option : {device, ptt, leadIn, tail, timeout})

@@ -202,3 +202,20 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     if (!error_.isEmpty()) return std::nullopt;
     return request;
 }
+
+bool ToneCommandLine::parseInto(const QStringList& arguments, QString& print, QString& refusal) {
+    switch (parse(arguments)) {
+    case Outcome::Help:
+        print = helpText();
+        return false;
+    case Outcome::Version:
+        print = versionText() + u'\n';
+        return false;
+    case Outcome::Refused:
+        refusal = error();
+        return false;
+    case Outcome::Parsed:
+        break;
+    }
+    return true;
+}

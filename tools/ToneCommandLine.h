@@ -45,6 +45,9 @@ public:
     enum class Outcome { Help, Version, Parsed, Refused };
     // `arguments` includes the program name first, as QCoreApplication::arguments() gives it.
     Outcome parse(const QStringList& arguments);
+    // parse(), for a tool's command: true when the arguments were read and the tool goes on; false with
+    // `print` set (--help, --version) or `refusal` set when there is nothing more to read.
+    bool parseInto(const QStringList& arguments, QString& print, QString& refusal);
 
     QString helpText() const;
     QString versionText() const; // "pelmora-send 1.1.2"
