@@ -1,5 +1,6 @@
 """pelmora-send keying a real rigctld (Hamlib's dummy rig) on a private PulseAudio server: the key goes on a
-lead-in before the first sample and off a tail after the last one, once for a whole sequence; a rigctld that
+lead-in before the first sample and off a tail after the last one, once for a whole sequence, and the tones
+and gaps keep their lengths to the frame; a rigctld that
 goes away mid-tone stops the tone with one line on stderr and status 1. The times from the key to the first
 sample and from the last sample to the release are printed: the rig's key is watched over one connection
 and the null sink's monitor read as it plays, both on this process's clock."""
@@ -12,7 +13,8 @@ import threading
 import time
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
-from sound_server import RATE, SoundServer
+import array
+from sound_server import RATE, SoundServer, tone_runs
 
 SEND = sys.argv[1]
 HANG_S = 60
@@ -105,9 +107,17 @@ class MonitorStream(threading.Thread):
             self.blocks.append((time.monotonic(), data))
 
     def stop(self):
-        self.process.terminate()
-        self.process.wait()
+        if self.process.poll() is None:
+            self.process.terminate()
+            self.process.wait()
         self.join(5)
+
+    def samples(self):
+        data = b''.join(block for _, block in self.blocks)
+        samples = array.array('h', data[:len(data) // 4 * 4])
+        if sys.byteorder == 'big':
+            samples.byteswap()
+        return samples
 
     def sound_times(self):
         """When the first and the last sounding frame arrived, or None when all was silent."""
@@ -142,7 +152,8 @@ def on_air_run(server, *args, kill_rig_after=None):
             killed_at = None
         out, err = process.communicate(timeout=HANG_S)
         time.sleep(0.5)  # what was played reaches the monitor
-        return process.returncode, err, watcher.changes, monitor.sound_times(), killed_at
+        monitor.stop()
+        return process.returncode, err, watcher.changes, monitor.sound_times(), killed_at, tone_runs(monitor.samples())
     finally:
         watcher.stopped = True
         monitor.stop()
@@ -154,7 +165,7 @@ def main():
         figures = []
         for lead, tail in ((200, 100), (500, 300), (0, 0)):
             name = f'dtmf 123, lead-in {lead} ms, tail {tail} ms'
-            status, err, changes, (first, last), _ = on_air_run(
+            status, err, changes, (first, last), _, runs = on_air_run(
                 server, '--dtmf', '123', '--length', '100', '--spacing', '100', '--lead-in', str(lead),
                 '--tail', str(tail))
             states = [state for _, state in changes]
@@ -163,6 +174,10 @@ def main():
                 problems.append(f'the key went {states}, expected off, on once, off')
             if first is None:
                 problems.append('nothing sounded')
+            # Keying moves only the start: every tone and gap stays 100 ms to the frame.
+            spans = [off - on for on, off in runs] + [b[0] - a[1] for a, b in zip(runs, runs[1:])]
+            if len(runs) != 3 or any(abs(span - 4410) > 1 for span in spans):
+                problems.append(f'tones and gaps {spans} frames, expected 3 tones and every span 4410')
             if not problems:
                 key_on, key_off = changes[1][0], changes[2][0]
                 lead_ms, tail_ms = (first - key_on) * 1000, (key_off - last) * 1000
@@ -174,7 +189,7 @@ def main():
                                f'last sample to release {tail_ms:.0f} ms')
             check(name, problems)
 
-        status, err, changes, (first, last), killed_at = on_air_run(
+        status, err, changes, (first, last), killed_at, _ = on_air_run(
             server, '--burst', '--length', '10000', kill_rig_after=1.0)
         lines = err.splitlines()
         problems = [] if status == 1 else [f'exit {status}']
