@@ -21,9 +21,18 @@ struct RenderJob {
     bool left = true;
     bool right = true;
     std::int32_t correctionPerMille = 0;
+    // The tones are one selective call: no spacing between them, only after the last; their lengths are
+    // counted together (callFrames), so the call lasts its tones' total length to the frame.
+    bool oneCall = false;
 };
 
 // Frames of a tone or spacing of `ms` milliseconds: the fraction of a frame is dropped.
 constexpr std::int64_t framesOf(std::int32_t ms) {
     return static_cast<std::int64_t>(ms) * 44100 / 1000;
+}
+
+// Frames from the start of a call to the end of its tone number `tones` (counted from 1), each tone `ms`
+// long: the fraction of a frame is carried from tone to tone and dropped once, at the end.
+constexpr std::int64_t callFrames(std::int64_t tones, std::int32_t ms) {
+    return tones * ms * 44100 / 1000;
 }

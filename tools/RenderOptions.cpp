@@ -1,6 +1,7 @@
 #include "tools/RenderOptions.h"
 
 #include "tools/ToneCommandLine.h"
+#include "tones/SelcallCall.h"
 #include "tones/ToneCatalogue.h"
 
 #include <QCommandLineOption>
@@ -14,7 +15,9 @@ constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 
 const QString kSynopsis = QStringLiteral(
     "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS]\n"
-    "                      [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n");
+    "                      [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
+    "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--spacing MS] [--level DB] [--left on|off]\n"
+    "                      [--right on|off] [--correction PM]\n");
 
 // The tones of a request, each resolved to its frequencies as the window resolves them.
 std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
@@ -25,6 +28,12 @@ std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
         return {{0, resolveSelection(0, kToneBurst, {})->frequency, 0.0}};
     case ToneRequest::Kind::Ctcss:
         return {{0, resolveSelection(0, request.ctcssNumber, {})->frequency, 0.0}};
+    case ToneRequest::Kind::Selcall: {
+        std::vector<ToneToRender> tones;
+        for (const SelcallTone& tone : selcallTones(*request.selcallStandard, request.selcallDigits))
+            tones.push_back({0, tone.frequency, 0.0});
+        return tones;
+    }
     case ToneRequest::Kind::Dtmf:
         break;
     }
@@ -66,7 +75,9 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
     job.left = request->left;
     job.right = request->right;
     job.correctionPerMille = request->correctionPerMille;
+    job.oneCall = request->kind == ToneRequest::Kind::Selcall;
 
+    // A call is at most 16 short tones: only its spacing can make it large.
     const std::int64_t framesPerTone = framesOf(job.lengthMs) + framesOf(job.spacingMs);
     if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(job.tones.size()))
         return refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));

@@ -30,6 +30,8 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
         session.setPresetsShown(false);
         session.playSequence(); // returns once the last key is playing
         break;
+    case ToneRequest::Kind::Selcall:
+        break; // the command line refuses a call until the session can play one
     }
     // The device's notifications and the session's timers wake this wait.
     while (session.onAir())

@@ -1,6 +1,7 @@
 #include "tools/ToneCommandLine.h"
 
 #include "settings/AppVersion.h"
+#include "tones/SelcallCall.h"
 #include "tones/ToneCatalogue.h"
 
 #include <QRegularExpression>
@@ -22,6 +23,11 @@ struct ToneOptions {
                              "(for example 88.5).",
                              "N|HZ"};
     QCommandLineOption dtmf{"dtmf", "DTMF keys 0-9, A-D, *, #: each a tone, then a spacing.", "KEYS"};
+    QCommandLineOption selcall{"selcall",
+                               "A five-tone selective call: STANDARD (ZVEI1, ZVEI2, ZVEI3, PZVEI, DZVEI, CCIR1, CCIR2, "
+                               "EEA, EIA or CCITT) and 1 to 16 digits 0-9, for example ZVEI1:12345. The tones follow "
+                               "each other without a gap, each as long as the standard says.",
+                               "STANDARD:DIGITS"};
     QCommandLineOption length{"length", "Length of each tone, 1 to 3600000 ms (default 500).", "MS"};
     QCommandLineOption spacing{"spacing", "Silence after each tone, 0 to 3600000 ms (default 0).", "MS"};
     QCommandLineOption level{"level", "Attenuation, 0 to 26 dB (default 6).", "DB"};
@@ -32,7 +38,7 @@ struct ToneOptions {
 
     // The options that choose the tone or say how it sounds.
     QList<QCommandLineOption> tones() const {
-        return {tone, burst, ctcss, dtmf, length, spacing, level, left, right, correction};
+        return {tone, burst, ctcss, dtmf, selcall, length, spacing, level, left, right, correction};
     }
 };
 
@@ -160,12 +166,14 @@ bool ToneCommandLine::anyToneOption() const {
 std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     const ToneOptions& options = toneOptions();
     const int chosen = parser_.isSet(options.tone) + parser_.isSet(options.burst) + parser_.isSet(options.ctcss) +
-                       parser_.isSet(options.dtmf);
+                       parser_.isSet(options.dtmf) + parser_.isSet(options.selcall);
     if (chosen != 1)
-        refuse(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf")
+        refuse(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf, --selcall")
                    .arg(chosen == 0 ? QStringLiteral("no tone chosen") : QStringLiteral("more than one tone chosen")));
 
     ToneRequest request;
+    if (parser_.isSet(options.selcall) && parser_.isSet(options.length))
+        refuse(QStringLiteral("--length does not apply to --selcall: the standard sets the tone length"));
     request.lengthMs = integer(options.length, 1, kMaxMs, request.lengthMs);
     request.spacingMs = integer(options.spacing, 0, kMaxMs, request.spacingMs);
     request.levelDb = integer(options.level, 0, 26, request.levelDb);
@@ -188,6 +196,9 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
         if (request.ctcssNumber == 0)
             refuse(QStringLiteral("--ctcss: %1 is neither a CTCSS tone number (1 to 50) nor a CTCSS frequency")
                        .arg(shownValue(text)));
+    } else if (parser_.isSet(options.selcall)) {
+        request.kind = ToneRequest::Kind::Selcall;
+        readSelcall(parser_.value(options.selcall), request);
     } else {
         request.kind = ToneRequest::Kind::Dtmf;
         request.dtmfKeys = parser_.value(options.dtmf);
@@ -201,6 +212,27 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     }
     if (!error_.isEmpty()) return std::nullopt;
     return request;
+}
+
+void ToneCommandLine::readSelcall(const QString& text, ToneRequest& request) {
+    const qsizetype colon = text.indexOf(u':');
+    if (colon < 0) {
+        refuse(QStringLiteral("--selcall: %1 is not STANDARD:DIGITS (for example ZVEI1:12345)").arg(shownValue(text)));
+        return;
+    }
+    const QString name = text.left(colon);
+    request.selcallStandard = selcallStandardNamed(name);
+    if (!request.selcallStandard) {
+        refuse(QStringLiteral("--selcall: %1 is not a selcall standard (%2)").arg(shownValue(name), selcallStandardNames()));
+        return;
+    }
+    request.selcallDigits = text.mid(colon + 1);
+    const QString problem = selcallDigitsProblem(request.selcallDigits);
+    if (!problem.isEmpty()) {
+        refuse(QStringLiteral("--selcall: %1: %2").arg(shownValue(text), problem));
+        return;
+    }
+    request.lengthMs = request.selcallStandard->toneMs;
 }
 
 bool ToneCommandLine::parseInto(const QStringList& arguments, QString& print, QString& refusal) {

@@ -11,14 +11,18 @@
 #include <cstdint>
 #include <optional>
 
+struct SelcallStandard;
+
 // A tone as the user asked for it, before it is resolved to frequencies.
 struct ToneRequest {
-    enum class Kind { FreeTone, Burst, Ctcss, Dtmf };
+    enum class Kind { FreeTone, Burst, Ctcss, Dtmf, Selcall };
     Kind kind = Kind::Burst;
     QString freeToneText; // FreeTone: a frequency the program reads (FreeToneSyntax)
     int ctcssNumber = 0;  // Ctcss: 1..50
     QString dtmfKeys;     // Dtmf: key characters only, as given
-    std::int32_t lengthMs = 500;
+    const SelcallStandard* selcallStandard = nullptr; // Selcall: the standard named
+    QString selcallDigits;                            // Selcall: 1 to 16 digits 0-9
+    std::int32_t lengthMs = 500; // for a selcall, the standard's tone length
     std::int32_t spacingMs = 0;
     std::int32_t levelDb = 6;
     bool left = true;
@@ -70,6 +74,7 @@ public:
 
 private:
     bool flag(const QCommandLineOption& option);
+    void readSelcall(const QString& text, ToneRequest& request);
 
     QString tool_, synopsis_, description_;
     QCommandLineParser parser_;

@@ -37,6 +37,16 @@ CASES = [
     (['--tone', '697', '--left', 'off', '--right', 'off', '--length', '10'], [(697.0, None)], 10, 0, 6, False, False, 0),
 ]
 
+# Selective calls: each tone exactly the free tone of its frequency, from phase 0, tone after tone without a gap;
+# 33 ms EIA tones are 1455.3 frames, so the call's tones are 1455 or 1456 frames and 16 of them 23284, not 23280.
+# (arguments, frequencies, tone length, spacing, level, left, right, correction)
+CALL_CASES = [
+    (['--selcall', 'EIA:12223', '--spacing', '20'], [741, 882, 459, 882, 1023], 33, 20, 6, True, True, 0),
+    (['--selcall', 'eia:0000000000000000', '--level', '13', '--correction', '-7'],
+     [600, 459] * 8, 33, 0, 13, True, True, -7),
+    (['--selcall', 'CCITT:1990', '--left', 'off'], [697, 1800, 2400, 400], 100, 0, 6, False, True, 0),
+]
+
 
 def read_samples(path):
     with wave.open(path, 'rb') as w:
@@ -51,7 +61,9 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as tmp:
         out = os.path.join(tmp, 'out.wav')
-        for args, tones, length, spacing, level, left, right, correction in CASES:
+        cases = [case + (False,) for case in CASES] + \
+            [(args, [(float(f), None) for f in freqs], *rest, True) for args, freqs, *rest in CALL_CASES]
+        for args, tones, length, spacing, level, left, right, correction, call in cases:
             # Each run replaces the previous file.
             run = subprocess.run([RENDER, '-o', out] + args, capture_output=True, text=True)
             if run.returncode != 0:
@@ -59,7 +71,7 @@ def main():
                 failures += 1
                 continue
             got = read_samples(out)
-            expected = ref.render(tones, length, spacing, level, left, right, correction)
+            expected = ref.render(tones, length, spacing, level, left, right, correction, call)
             if got != expected:
                 first = next((i for i, (g, e) in enumerate(zip(got, expected)) if g != e), min(len(got), len(expected)))
                 print(f'FAIL {args}: {len(got)} samples, expected {len(expected)}; first difference at {first}')

@@ -77,18 +77,24 @@ def frames_of(ms):
     return ms * RATE // 1000
 
 
-def render(tones, length_ms, spacing_ms, level_db, left_on, right_on, per_mille):
-    """Interleaved samples for tones, each (low, high) with high None for a single tone."""
+def render(tones, length_ms, spacing_ms, level_db, left_on, right_on, per_mille, call=False):
+    """Interleaved samples for tones, each (low, high) with high None for a single tone. A call's tones follow
+    each other without spacing, their frames counted from the call's start (the fraction carried), the spacing
+    after the last."""
     amp = amplitude(level_db)
     left = sine_table(amp if left_on else 0.0)
     right = sine_table(amp if right_on else 0.0)
     factor = correction_factor(per_mille)
     out = []
-    for low, high in tones:
+    for index, (low, high) in enumerate(tones):
+        last = index == len(tones) - 1
+        frames = ((index + 1) * length_ms * RATE // 1000 - index * length_ms * RATE // 1000) if call \
+            else frames_of(length_ms)
+        spacing = frames_of(spacing_ms) if last or not call else 0
         s1 = step(low, factor)
         s2 = step(high, factor) if high is not None else 0
         p1 = p2 = 0
-        for _ in range(frames_of(length_ms)):
+        for _ in range(frames):
             a, b = p1 >> 15, p2 >> 15
             if high is None:
                 out += (left[a], right[a])
@@ -96,5 +102,5 @@ def render(tones, length_ms, spacing_ms, level_db, left_on, right_on, per_mille)
                 out += ((left[a] >> 1) + (left[b] >> 1), (right[a] >> 1) + (right[b] >> 1))
             p1 = (p1 + s1) & 0x3FFFFFFF
             p2 = (p2 + s2) & 0x3FFFFFFF
-        out += [0] * (2 * frames_of(spacing_ms))
+        out += [0] * (2 * spacing)
     return out

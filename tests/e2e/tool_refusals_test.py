@@ -48,6 +48,18 @@ TONE_REFUSALS = [
     ['--dtmf', '12E4'],                                  # not a key
     ['--dtmf', '1\n2'],
     ['--dtmf', ''],
+    ['--selcall', 'ZVEI4:12345'],                        # not a selcall standard
+    ['--selcall', ':12345'],
+    ['--selcall', '12345'],                              # no standard at all
+    ['--selcall', 'ZVEI1:12a45'],                        # not a digit 0-9
+    ['--selcall', 'CCIR1:1 2'],
+    ['--selcall', 'EEA:12\n3'],
+    ['--selcall', 'ZVEI1:'],                             # an empty call
+    ['--selcall', ''],
+    ['--selcall', 'EIA:01234567890123456'],              # 17 digits
+    ['--selcall', 'ZVEI1:12345', '--length', '100'],     # the standard sets the length
+    ['--selcall', 'ZVEI1:12345', '--burst'],             # two tones
+    ['--selcall', 'ZVEI1:1', '--selcall', 'ZVEI1:2'],
 ]
 
 # The output is OUT (a file in an empty directory) unless the case names its own.
@@ -77,6 +89,7 @@ SEND_REFUSALS = [
     ['--list-devices', '--burst'],                       # listing takes nothing else
     ['--list-devices', '--device', 'x'],
     ['--list-devices', 'extra'],
+    ['--selcall', 'ZVEI1:12345'],                        # calls are not played yet
 ] + TONE_REFUSALS
 
 
