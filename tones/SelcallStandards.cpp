@@ -15,8 +15,9 @@
 //   digits, repeat 970 Hz, for both; ZVEI2 and ZVEI3 differ only in tones a call of digits never uses.
 // - PZVEI: ZVEI1's tones at 100 ms. multimon-ng's PZVEI decoder agrees on 1-9 but knows no tone for 0 nor
 //   for the repeat: a digit scheme without a 0 cannot be meant, so ZVEI1's 2400 Hz and 2600 Hz are kept.
-// - CCITT: MPT 1316's table (0 400 Hz, 1 697 Hz ... 7 1477 Hz, 6 being 1335 Hz, not DTMF's 1336 Hz), with
-//   8 1633 Hz, 9 1800 Hz and the repeat 2400 Hz of the same family of lists.
+// - CCITT: MPT 1316's table for 0-7 (0 400 Hz, 1 697 Hz ... 7 1477 Hz, 6 being 1335 Hz, not DTMF's 1336 Hz).
+//   8 (1633 Hz), 9 (1800 Hz) and the repeat (2400 Hz) have no published source we could find and no decoder
+//   here to check them against: unverified, to be confirmed against the CCITT document.
 const std::array<SelcallStandard, kSelcallStandardCount> kSelcallStandards = {{
     {"ZVEI1", {2400, 1060, 1160, 1270, 1400, 1530, 1670, 1830, 2000, 2200}, 2600, 70},
     {"ZVEI2", {2400, 1060, 1160, 1270, 1400, 1530, 1670, 1830, 2000, 2200}, 970, 70},
