@@ -29,6 +29,7 @@ SignalGenerator::Allocation SignalGenerator::allocate() {
     leftTableValid = rightTableValid = false;
     leftSecondTableValid = rightSecondTableValid = false;
     leftTableAmplitude = rightTableAmplitude = -1.0;
+    playingCall_.reserve(kSelcallMaxDigits);
     return result;
 }
 
@@ -76,6 +77,10 @@ std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
     }
     playingFrequency = frequency;
     if (dtmfPair) playingSecondFrequency = secondFrequency;
+    playingCall_.assign(callTones.begin(), callTones.end());
+    callIndex_ = 0;
+    callFrame_ = 0;
+    if (!playingCall_.empty()) playingFrequency = playingCall_.front().frequency;
     // The tables stay as they are for the whole playback: their frame copies are made once here.
     if (leftTable && rightTable) {
         if (!dtmfPair && stereoTable) buildStereoTable(*leftTable, *rightTable, 0, *stereoTable);
@@ -95,18 +100,12 @@ void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
     const int frames = static_cast<int>(std::min<std::uint32_t>(bytes / kBytesPerFrame, kBufferSamples / kChannels));
     const int samples = frames * kChannels;
     const bool haveMain = leftTable && rightTable;
+    if (!playingCall_.empty()) {
+        renderCall(out, frames);
+        return;
+    }
     if (!dtmfPair) {
-        if (!haveMain) {
-            std::fill_n(out, samples, AudioSample{0});
-            return;
-        }
-        if (leftPhase == rightPhase && stereoTable) {
-            renderStereoFrames(*stereoTable, out, playingFrequency, correctionFactor, leftPhase, frames);
-            rightPhase = leftPhase;
-        } else {
-            renderTone(*leftTable, Channel::Left, out, playingFrequency, correctionFactor, leftPhase, 0, frames);
-            renderTone(*rightTable, Channel::Right, out, playingFrequency, correctionFactor, rightPhase, 0, frames);
-        }
+        renderSingle(out, frames);
         return;
     }
     if (!haveMain || !leftSecondTable || !rightSecondTable || !firstMixBuffer || !secondMixBuffer) {
@@ -128,4 +127,50 @@ void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
     renderTone(*leftSecondTable, Channel::Left, b, playingSecondFrequency, correctionFactor, leftSecondPhase, 0, frames);
     renderTone(*rightSecondTable, Channel::Right, b, playingSecondFrequency, correctionFactor, rightSecondPhase, 0, frames);
     mixDtmf(a, b, out, samples);
+}
+
+void SignalGenerator::renderSingle(AudioSample* out, int frames) {
+    if (!leftTable || !rightTable) {
+        std::fill_n(out, frames * kChannels, AudioSample{0});
+        return;
+    }
+    if (leftPhase == rightPhase && stereoTable) {
+        renderStereoFrames(*stereoTable, out, playingFrequency, correctionFactor, leftPhase, frames);
+        rightPhase = leftPhase;
+    } else {
+        renderTone(*leftTable, Channel::Left, out, playingFrequency, correctionFactor, leftPhase, 0, frames);
+        renderTone(*rightTable, Channel::Right, out, playingFrequency, correctionFactor, rightPhase, 0, frames);
+    }
+}
+
+void SignalGenerator::renderCall(AudioSample* out, int frames) {
+    while (frames > 0) {
+        if (callIndex_ >= playingCall_.size()) {
+            std::fill_n(out, frames * kChannels, AudioSample{0}); // the call is over: silence until the stop
+            callFrame_ += frames;
+            return;
+        }
+        const CallTone& tone = playingCall_[callIndex_];
+        const int part = static_cast<int>(std::min<std::int64_t>(frames, tone.endFrame - callFrame_));
+        playingFrequency = tone.frequency;
+        renderSingle(out, part);
+        out += part * kChannels;
+        frames -= part;
+        callFrame_ += part;
+        if (callFrame_ >= tone.endFrame) {
+            ++callIndex_;
+            resetPhases();
+        }
+    }
+}
+
+std::vector<SignalGenerator::CallTone> SignalGenerator::callOf(const std::vector<SelcallTone>& tones) {
+    std::vector<CallTone> call;
+    call.reserve(tones.size());
+    std::int64_t ms = 0;
+    for (const SelcallTone& tone : tones) {
+        ms += tone.durationMs;
+        call.push_back({tone.frequency, ms * kSampleRate / 1000}); // the fraction of a frame carried on
+    }
+    return call;
 }

@@ -4,12 +4,26 @@
 // command-line renderer both drive this class, so what is written to a file is what is played.
 #include "audio/AudioTypes.h"
 #include "audio/Oscillator.h"
+#include "tones/SelcallCall.h"
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class SignalGenerator {
 public:
+    // One tone of a five-tone call and the frame, counted from the call's start, where it ends. The
+    // ends are counted from the start so that tones of a fractional number of frames (33 ms) do not
+    // make the call drift: the call lasts its tones' total length to the frame.
+    struct CallTone {
+        double frequency = 0.0;
+        std::int64_t endFrame = 0;
+    };
+    static std::vector<CallTone> callOf(const std::vector<SelcallTone>& tones);
+    static std::int64_t callLengthFrames(const std::vector<CallTone>& call) {
+        return call.empty() ? 0 : call.back().endFrame;
+    }
+
     struct Allocation {
         bool tables = true;     // leftTable and rightTable
         bool secondTables = true; // the two tables of a DTMF pair's high tone
@@ -27,7 +41,8 @@ public:
     // Makes the needed tables valid, latches the frequencies and the kind of tone (single or DTMF
     // pair) for this playback, and returns the chunk length in bytes.
     std::uint32_t prepareOutput(int dtmfKeyIndex);
-    // Renders `bytes` bytes (whole frames) of the latched tone into `out`, continuing the phases.
+    // Renders `bytes` bytes (whole frames) of the latched tone into `out`, continuing the phases. A call
+    // plays its tones one after the other, each from phase 0 as a tone of its own would, then silence.
     void renderChunk(AudioSample* out, std::uint32_t bytes);
     void resetPhases() { leftPhase = rightPhase = leftSecondPhase = rightSecondPhase = 0; }
 
@@ -46,6 +61,9 @@ public:
     double playingFrequency = 0.0, playingSecondFrequency = 0.0;       // rendered in the current playback
     std::int32_t chunkMs = 250;
     bool dtmfPair = false; // latched by prepareOutput: what renderChunk renders in this playback
+    // A five-tone call to play instead of `frequency`; empty for a tone or a DTMF pair. Latched by
+    // prepareOutput like the frequencies.
+    std::vector<CallTone> callTones;
 
     std::unique_ptr<ChunkBuffer> firstMixBuffer, secondMixBuffer;
 
@@ -54,4 +72,12 @@ public:
     std::unique_ptr<StereoTable> stereoTable, stereoHalfTable, secondStereoHalfTable;
     // Both tones of the pair read stereoHalfTable (their tables are equal, as they are at one level).
     bool stereoHalfShared = false;
+
+private:
+    void renderSingle(AudioSample* out, int frames);
+    void renderCall(AudioSample* out, int frames);
+
+    std::vector<CallTone> playingCall_; // room for the longest call is taken once, by allocate()
+    std::size_t callIndex_ = 0;          // the call's tone playing
+    std::int64_t callFrame_ = 0;         // frames of the call rendered
 };

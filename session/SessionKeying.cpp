@@ -48,7 +48,11 @@ void ToneSession::startPlayback(EdgeNs startAt) {
         }
         return;
     }
-    if (toneLengthMs_ > 0) {
+    if (const std::int64_t callFrames = SignalGenerator::callLengthFrames(output_.generator.callTones)) {
+        // A call ends with its last tone, whatever the tone length: its stop lands on the frame after it.
+        lengthDueNs_ = startAt + (callFrames * 1'000'000'000 + kSampleRate - 1) / kSampleRate;
+        armAt(toneLengthTimer_, lengthDueNs_);
+    } else if (toneLengthMs_ > 0) {
         lengthDueNs_ = startAt + toneLengthMs_ * kNsPerMs;
         armAt(toneLengthTimer_, lengthDueNs_);
     }

@@ -57,6 +57,8 @@ void ToneSession::applyLevels() {
 
 void ToneSession::restartIfPlaying() {
     if (!output_.playing) return;
+    // A call is not sent again from its first tone: the new level is for the next transmission.
+    if (!output_.generator.callTones.empty()) return;
     // The stop serves events while it waits for the close: the tone length may elapse there, or Stop
     // be pressed. Either ends the tone for good, so it opens again only if no stop came meanwhile.
     // The length timer is left as it runs: a timed tone still ends when it was due to. The tone stays

@@ -86,6 +86,31 @@ void ToneSession::playCtcss(int n) {
     toggle();
 }
 
+void ToneSession::playSelcall() {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::selcall();
+    toggle();
+}
+
+bool ToneSession::setSelcallStandard(const QString& name) {
+    const SelcallStandard* standard = selcallStandardNamed(name);
+    if (!standard) return false;
+    if (standard != selcallStandard_) {
+        selcallStandard_ = standard;
+        emit selcallChanged();
+    }
+    return true;
+}
+
+void ToneSession::setSelcallDigits(const QString& text) {
+    QString digits;
+    for (QChar c : text)
+        if (c >= u'0' && c <= u'9' && digits.size() < kSelcallMaxDigits) digits += c;
+    if (digits == selcallDigits_) return;
+    selcallDigits_ = digits;
+    emit selcallChanged();
+}
+
 void ToneSession::playDtmfKey(int key) {
     dtmfKey_ = key;
     toggle();
@@ -97,6 +122,7 @@ void ToneSession::toggle() {
     const EdgeNs startAt = std::exchange(pendingStartNs_, kEdgeNow);
     if (spacingTimer_->enabled()) return; // a spacing runs: no click counts
     if (singleTone_.kind == ToneSelection::Kind::FreeTone && freeToneText_.isEmpty()) return;
+    if (singleTone_.kind == ToneSelection::Kind::Selcall && !dtmfKey_ && selcallDigits_.isEmpty()) return;
     if (!leftOn_ && !rightOn_) return;
     // A tone that a level change's restart is about to open again counts as playing: this click stops it.
     if (output_.playing || restartPending_) {
@@ -152,6 +178,13 @@ void ToneSession::spacingElapsed() { spacingTimer_->setEnabled(false); }
 // ---- What the output engine asks of its owner ---------------------------------------------------------
 
 std::optional<ResolvedTone> ToneSession::resolveTone() {
+    if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Selcall) {
+        ResolvedTone call;
+        call.callTones = selcallTones(*selcallStandard_, selcallDigits_);
+        if (call.callTones.empty()) return std::nullopt;
+        call.frequency = call.callTones.front().frequency;
+        return call;
+    }
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }
 

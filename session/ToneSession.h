@@ -36,6 +36,7 @@
 // also not code that was waiting while it ran.
 #include "audio/ToneOutput.h"
 #include "audio/ToneOutputHost.h"
+#include "tones/SelcallStandards.h"
 #include "tones/ToneSelection.h"
 
 #include <QObject>
@@ -70,6 +71,7 @@ public:
     static constexpr int kDefaultLevel = 6; // dB of attenuation
     static constexpr int kMaxLevel = 26;
     static inline const QString kDefaultFreeToneText = QStringLiteral("1000");
+    static inline const QString kDefaultSelcallDigits = QStringLiteral("12345");
 
     explicit ToneSession(const SessionServices& services, QObject* parent = nullptr);
     ~ToneSession() override;
@@ -93,6 +95,8 @@ public:
     bool sequenceRunning() const { return sequenceRunning_; }
     const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet played
     bool onAir() const { return onAir_; }
+    const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
+    const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
     bool waitingForKey() const { return awaitingKey_; }
     TransmitterKey* transmitterKey() const { return transmitterKey_; } // null without a keying line
     bool closing() const override { return closing_; }
@@ -111,6 +115,9 @@ public slots:
     void playBurst();
     void playCtcss(int n);       // 1..50
     void playDtmfKey(int key);   // 1..16
+    // Sends the five-tone call (selcallDigits in the chosen standard) as one transmission, or stops the
+    // one on the air. The tone length does not apply inside a call; the spacing follows it in a sequence.
+    void playSelcall();
     void keyTyped(QChar typed);  // a key character typed: plays its DTMF key unless a tone plays
     virtual void playSequence(); // the selected preset when the presets are shown, else the keys last played
     void stopSequence();         // the keys not yet played are dropped
@@ -123,6 +130,10 @@ public slots:
     void setToneLength(int ms);
     void setSpacing(int ms);
     void setCorrection(int perMille);
+    // The call's standard by name (any case; an unknown name changes nothing and returns false) and its
+    // digits (only the digits 0-9 of the text are kept, at most 16).
+    bool setSelcallStandard(const QString& name);
+    void setSelcallDigits(const QString& text);
     virtual void applyLevels(); // the level check: a changed level restarts a playing tone
 
     // ---- Keys last played and presets -------------------------------------------------------------
@@ -153,6 +164,7 @@ signals:
     void recordedKeysChanged(const QString& keys);
     void presetTextChanged(int n, const QString& text);
     void presetSelected(int n);
+    void selcallChanged(); // the standard or the digits
     void playbackStarting();            // the device was opened: the free tone is fixed while it plays
     void playingChanged(bool playing);  // the device reported open (true) or closed (false)
     void sequenceRunningChanged(bool running);
@@ -213,6 +225,8 @@ private:
     int toneLengthMs_ = kDefaultToneLengthMs;
     int spacingMs_ = 0;
     int correctionPerMille_ = 0;
+    const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
+    QString selcallDigits_ = kDefaultSelcallDigits;
     QString recordedKeys_;
     std::array<QString, kPresetCount + 1> presetTexts_; // [0] unused
     int selectedPreset_ = 0;

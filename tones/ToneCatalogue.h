@@ -1,9 +1,12 @@
 #pragma once
 // What the generator can play: the DTMF key matrix, the 50 CTCSS tones and the selector values.
+#include "tones/SelcallCall.h"
+
 #include <QStringView>
 
 #include <array>
 #include <optional>
+#include <vector>
 
 struct DtmfPair {
     int low;
@@ -26,6 +29,7 @@ int dtmfKeyIndexOf(char16_t c);
 struct ResolvedTone {
     double frequency = 0.0;
     double secondFrequency = 0.0; // set for a DTMF key only
+    std::vector<SelcallTone> callTones; // set for a five-tone call only: its tones, in order
 };
 
 // The frequencies of a selection: a DTMF key wins over toneType; the free tone reads its text.

@@ -136,31 +136,39 @@ QString renderToWav(const RenderJob& job) {
     generator.correctionFactor = 1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L;
 
     std::vector<AudioSample> chunk(chunkBytes(generator.chunkMs) / sizeof(AudioSample));
-    for (std::size_t index = 0; index < job.tones.size(); ++index) {
+    const auto writeFrames = [&](std::int64_t count, bool silence) {
+        const std::int64_t framesPerChunk = static_cast<std::int64_t>(chunk.size()) / kChannels;
+        for (std::int64_t left = count; left > 0;) {
+            const std::int64_t frames = std::min(left, framesPerChunk);
+            if (silence)
+                std::fill(chunk.begin(), chunk.end(), AudioSample{0});
+            else
+                generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
+            if (!sound.write(chunk.data(), frames * kChannels)) return false;
+            left -= frames;
+        }
+        return true;
+    };
+    if (job.oneCall) {
+        // The call's tones go as one playback does, gapless, then the spacing.
+        for (std::size_t index = 0; index < job.tones.size(); ++index)
+            generator.callTones.push_back(
+                {job.tones[index].fMin, callFrames(static_cast<std::int64_t>(index) + 1, job.lengthMs)});
+        generator.resetPhases();
+        generator.prepareOutput(0);
+        if (!writeFrames(SignalGenerator::callLengthFrames(generator.callTones), false) ||
+            !writeFrames(framesOf(job.spacingMs), true))
+            return writeFailed();
+    }
+    for (std::size_t index = 0; !job.oneCall && index < job.tones.size(); ++index) {
         const ToneToRender& tone = job.tones[index];
-        const auto number = static_cast<std::int64_t>(index);
-        const bool last = index + 1 == job.tones.size();
-        const std::int64_t toneFrames = job.oneCall
-                                            ? callFrames(number + 1, job.lengthMs) - callFrames(number, job.lengthMs)
-                                            : framesOf(job.lengthMs);
-        const std::int64_t spacingFrames = job.oneCall && !last ? 0 : framesOf(job.spacingMs);
         // Every tone starts afresh at phase 0, as a new playback does.
         generator.frequency = tone.fMin;
         generator.secondFrequency = tone.fMinBis;
         generator.resetPhases();
-        const std::uint32_t bytesPerChunk = generator.prepareOutput(tone.dtmfKeyIndex);
-        for (std::int64_t left = toneFrames; left > 0;) {
-            const std::int64_t frames = std::min<std::int64_t>(left, bytesPerChunk / kBytesPerFrame);
-            generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
-            if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
-            left -= frames;
-        }
-        std::fill(chunk.begin(), chunk.end(), AudioSample{0});
-        for (std::int64_t left = spacingFrames; left > 0;) {
-            const std::int64_t frames = std::min<std::int64_t>(left, bytesPerChunk / kBytesPerFrame);
-            if (!sound.write(chunk.data(), frames * kChannels)) return writeFailed();
-            left -= frames;
-        }
+        generator.prepareOutput(tone.dtmfKeyIndex);
+        if (!writeFrames(framesOf(job.lengthMs), false) || !writeFrames(framesOf(job.spacingMs), true))
+            return writeFailed();
     }
     if (!sound.close()) return writeFailed();
     if (!temp.commit(target))

@@ -31,7 +31,10 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
         session.playSequence(); // returns once the last key is playing
         break;
     case ToneRequest::Kind::Selcall:
-        break; // the command line refuses a call until the session can play one
+        session.setSelcallStandard(QString::fromLatin1(request.selcallStandard->name));
+        session.setSelcallDigits(request.selcallDigits);
+        session.playSelcall();
+        break;
     }
     // The device's notifications and the session's timers wake this wait.
     while (session.onAir())

@@ -59,8 +59,6 @@ SendCommand parseSendCommand(const QStringList& arguments) {
 
     const std::optional<ToneRequest> request = line.toneRequest();
     if (!request) return refused(line.error());
-    if (request->kind == ToneRequest::Kind::Selcall)
-        return refused(QStringLiteral("--selcall: not yet available for sending"));
     SendJob job;
     job.tone = *request;
     if (!job.tone.left && !job.tone.right)

@@ -59,17 +59,18 @@ def lengths_problems(runs, tones, frames):
     return problems
 
 
-def decoded_dtmf(samples, tmp):
-    raw = os.path.join(tmp, 'dtmf.raw')
+def decoded(samples, tmp, decoder):
+    """What multimon-ng's `decoder` prints of the recording, its prefix taken off each line."""
+    raw = os.path.join(tmp, 'recorded.raw')
     with open(raw, 'wb') as f:
         f.write(samples.tobytes())
     sox = subprocess.run(['sox', '-t', 'raw', '-r', str(RATE), '-e', 'signed-integer', '-b', '16', '-c', '2', raw,
                           '-t', 'raw', '-r', '22050', '-e', 'signed-integer', '-b', '16', '-c', '1', '-'],
                          capture_output=True, check=True)
-    multimon = subprocess.run(['multimon-ng', '-q', '-a', 'DTMF', '-t', 'raw', '-'], input=sox.stdout,
+    multimon = subprocess.run(['multimon-ng', '-q', '-a', decoder, '-t', 'raw', '-'], input=sox.stdout,
                               capture_output=True, check=True)
-    return ''.join(line[len('DTMF: '):] for line in multimon.stdout.decode().splitlines()
-                   if line.startswith('DTMF: '))
+    prefix = decoder + ': '
+    return [line[len(prefix):] for line in multimon.stdout.decode().splitlines() if line.startswith(prefix)]
 
 
 def frequency(samples, on, off):
@@ -86,7 +87,7 @@ def test_dtmf_row(tmp):
     with SoundServer() as server:
         run, samples = recorded(server, 'pelmora_null', tmp, '--dtmf', '123', '--length', '100', '--spacing', '100')
         problems = [] if run.returncode == 0 and not run.stderr else [f'exit {run.returncode}: {run.stderr!r}']
-        keys = decoded_dtmf(samples, tmp)
+        keys = ''.join(decoded(samples, tmp, 'DTMF'))
         if keys != '123':
             problems.append(f'decoded {keys!r}')
         problems += lengths_problems(tone_runs(samples), 3, 4410)
@@ -104,6 +105,21 @@ def test_ctcss_frequency(tmp):
             if abs(heard - 88.5) > 0.05:
                 problems.append(f'{heard:.3f} Hz')
         check('--ctcss 88.5 --length 300', problems)
+
+
+def test_selcall(tmp):
+    """A five-tone call goes as one gapless run of its tones' total length, and multimon-ng prints the call."""
+    for call, decoder, shown, frames in (('ZVEI1:12345', 'ZVEI1', '12345', 15435), ('EIA:12223', 'EIA', '12E23', 7276)):
+        with SoundServer() as server:
+            run, samples = recorded(server, 'pelmora_null', tmp, '--selcall', call)
+            problems = [] if run.returncode == 0 and not run.stderr else [f'exit {run.returncode}: {run.stderr!r}']
+            got = decoded(samples, tmp, decoder)
+            if got != [shown]:
+                problems.append(f'multimon-ng shows {got}')
+            runs = tone_runs(samples)
+            if len(runs) != 1 or abs(runs[0][1] - runs[0][0] - frames) > 1:
+                problems.append(f'runs {runs}, expected one of {frames} frames')
+            check(f'--selcall {call}', problems)
 
 
 def test_two_outputs(tmp):
@@ -193,7 +209,7 @@ def test_failed_devices(tmp):
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (test_dtmf_row, test_ctcss_frequency, test_two_outputs, test_interrupted, test_failed_devices):
+        for test in (test_dtmf_row, test_ctcss_frequency, test_selcall, test_two_outputs, test_interrupted, test_failed_devices):
             try:
                 test(tmp)
             except (RuntimeError, subprocess.SubprocessError, OSError) as error:

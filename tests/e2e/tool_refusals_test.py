@@ -89,7 +89,6 @@ SEND_REFUSALS = [
     ['--list-devices', '--burst'],                       # listing takes nothing else
     ['--list-devices', '--device', 'x'],
     ['--list-devices', 'extra'],
-    ['--selcall', 'ZVEI1:12345'],                        # calls are not played yet
 ] + TONE_REFUSALS
 
 
