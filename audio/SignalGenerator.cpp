@@ -2,6 +2,7 @@
 
 #include "audio/Oscillator.h"
 #include "audio/SineTables.h"
+#include "audio/SoftEdges.h"
 
 #include <algorithm>
 #include <new>
@@ -80,6 +81,8 @@ std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
     playingCall_.assign(callTones.begin(), callTones.end());
     callIndex_ = 0;
     callFrame_ = 0;
+    playbackFrame_ = 0;
+    playingRiseFrames_ = riseFrames;
     if (!playingCall_.empty()) playingFrequency = playingCall_.front().frequency;
     // The tables stay as they are for the whole playback: their frame copies are made once here.
     if (leftTable && rightTable) {
@@ -98,6 +101,14 @@ std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
 void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
     // Never more than a chunk buffer (and so a scratch buffer) holds.
     const int frames = static_cast<int>(std::min<std::uint32_t>(bytes / kBytesPerFrame, kBufferSamples / kChannels));
+    renderUnshaped(out, frames);
+    if (playbackFrame_ < playingRiseFrames_)
+        shapeEdge(out, static_cast<int>(std::min<std::int64_t>(frames, playingRiseFrames_ - playbackFrame_)),
+                  playbackFrame_, 1, playingRiseFrames_);
+    playbackFrame_ += frames;
+}
+
+void SignalGenerator::renderUnshaped(AudioSample* out, int frames) {
     const int samples = frames * kChannels;
     const bool haveMain = leftTable && rightTable;
     if (!playingCall_.empty()) {

@@ -64,6 +64,9 @@ public:
     // A five-tone call to play instead of `frequency`; empty for a tone or a DTMF pair. Latched by
     // prepareOutput like the frequencies.
     std::vector<CallTone> callTones;
+    // Soft edges: the frames of the raised-cosine rise at each playback's start (0: none). The fall
+    // at its end is the sound device's (AudioOutputDevice::setFadeOutFrames).
+    int riseFrames = 0;
 
     std::unique_ptr<ChunkBuffer> firstMixBuffer, secondMixBuffer;
 
@@ -76,8 +79,11 @@ public:
 private:
     void renderSingle(AudioSample* out, int frames);
     void renderCall(AudioSample* out, int frames);
+    void renderUnshaped(AudioSample* out, int frames);
 
     std::vector<CallTone> playingCall_; // room for the longest call is taken once, by allocate()
     std::size_t callIndex_ = 0;          // the call's tone playing
     std::int64_t callFrame_ = 0;         // frames of the call rendered
+    std::int64_t playbackFrame_ = 0;     // frames of this playback rendered
+    int playingRiseFrames_ = 0;
 };

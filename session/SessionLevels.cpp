@@ -1,7 +1,9 @@
-// Output levels, channel switches, the level check that restarts a playing tone, and the sound card
-// clock correction.
+// Output levels, channel switches, the level check that restarts a playing tone, the sound card clock
+// correction and the soft edges.
 #include "session/ToneSession.h"
 
+#include "audio/SoftEdges.h"
+#include "audio/device/AudioOutputDevice.h"
 #include "timer/TimerService.h"
 #include "tones/LevelToAmplitude.h"
 
@@ -67,6 +69,12 @@ void ToneSession::restartIfPlaying() {
     stopOutput(clock_.nowNs());
     if (std::exchange(restartPending_, false)) output_.startTone(clock_.nowNs());
     updateOnAir();
+}
+
+void ToneSession::setSoftEdges(int ms) {
+    softEdgeMs_ = ms >= kMinSoftEdgeMs && ms <= kMaxSoftEdgeMs ? ms : 0;
+    output_.generator.riseFrames = softEdgeFrames(softEdgeMs_);
+    device_.setFadeOutFrames(softEdgeFrames(softEdgeMs_));
 }
 
 void ToneSession::setCorrection(int perMille) {

@@ -97,6 +97,7 @@ public:
     bool onAir() const { return onAir_; }
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
+    int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
     bool waitingForKey() const { return awaitingKey_; }
     TransmitterKey* transmitterKey() const { return transmitterKey_; } // null without a keying line
     bool closing() const override { return closing_; }
@@ -133,6 +134,9 @@ public slots:
     // The call's standard by name (any case; an unknown name changes nothing and returns false) and its
     // digits (only the digits 0-9 of the text are kept, at most 16).
     bool setSelcallStandard(const QString& name);
+    // Soft edges of `ms` (1..10) milliseconds from the next playback on; 0 (or a value outside) turns
+    // them off, and every sample is then as without them.
+    void setSoftEdges(int ms);
     void setSelcallDigits(const QString& text);
     virtual void applyLevels(); // the level check: a changed level restarts a playing tone
 
@@ -227,6 +231,7 @@ private:
     int correctionPerMille_ = 0;
     const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
     QString selcallDigits_ = kDefaultSelcallDigits;
+    int softEdgeMs_ = 0;
     QString recordedKeys_;
     std::array<QString, kPresetCount + 1> presetTexts_; // [0] unused
     int selectedPreset_ = 0;

@@ -21,6 +21,7 @@ struct RenderJob {
     bool left = true;
     bool right = true;
     std::int32_t correctionPerMille = 0;
+    std::int32_t softEdgeMs = 0; // each tone's rise and fall; 0 off
     // The tones are one selective call: no spacing between them, only after the last; their lengths are
     // counted together (callFrames), so the call lasts its tones' total length to the frame.
     bool oneCall = false;

@@ -16,8 +16,9 @@ constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 const QString kSynopsis = QStringLiteral(
     "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS]\n"
     "                      [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
+    "                      [--soft-edges MS]\n"
     "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--spacing MS] [--level DB] [--left on|off]\n"
-    "                      [--right on|off] [--correction PM]\n");
+    "                      [--right on|off] [--correction PM] [--soft-edges MS]\n");
 
 // The tones of a request, each resolved to its frequencies as the window resolves them.
 std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
@@ -75,6 +76,7 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
     job.left = request->left;
     job.right = request->right;
     job.correctionPerMille = request->correctionPerMille;
+    job.softEdgeMs = request->softEdgeMs;
     job.oneCall = request->kind == ToneRequest::Kind::Selcall;
 
     // A call is at most 16 short tones: only its spacing can make it large.

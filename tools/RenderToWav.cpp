@@ -1,6 +1,7 @@
 #include "tools/RenderToWav.h"
 
 #include "audio/SignalGenerator.h"
+#include "audio/SoftEdges.h"
 #include "tones/LevelToAmplitude.h"
 
 #include <QFile>
@@ -135,15 +136,21 @@ QString renderToWav(const RenderJob& job) {
     generator.rightAmplitude = job.right ? amplitude : 0.0;
     generator.correctionFactor = 1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L;
 
+    // Soft edges: the generator shapes each tone's rise, the fall is shaped here as the device shapes it.
+    const int edgeFrames = softEdgeFrames(job.softEdgeMs);
+    generator.riseFrames = edgeFrames;
+
     std::vector<AudioSample> chunk(chunkBytes(generator.chunkMs) / sizeof(AudioSample));
     const auto writeFrames = [&](std::int64_t count, bool silence) {
         const std::int64_t framesPerChunk = static_cast<std::int64_t>(chunk.size()) / kChannels;
         for (std::int64_t left = count; left > 0;) {
             const std::int64_t frames = std::min(left, framesPerChunk);
-            if (silence)
+            if (silence) {
                 std::fill(chunk.begin(), chunk.end(), AudioSample{0});
-            else
+            } else {
                 generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
+                if (left - frames < edgeFrames) shapeEdge(chunk.data(), static_cast<int>(frames), left - 1, -1, edgeFrames);
+            }
             if (!sound.write(chunk.data(), frames * kChannels)) return false;
             left -= frames;
         }

@@ -14,6 +14,7 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
     session.setLeftLevel(request.levelDb); // the two levels move together
     session.setChannels(request.left, request.right);
     session.setCorrection(request.correctionPerMille);
+    session.setSoftEdges(request.softEdgeMs);
     switch (request.kind) {
     case ToneRequest::Kind::FreeTone:
         session.setFreeToneText(request.freeToneText);

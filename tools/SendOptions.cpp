@@ -5,8 +5,9 @@
 namespace {
 const QString kSynopsis = QStringLiteral(
     "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS] [--spacing MS]\n"
-    "                    [--level DB] [--left on|off] [--right on|off] [--correction PM] [--device NAME]\n"
-    "                    [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "                    [--level DB] [--left on|off] [--right on|off] [--correction PM] [--soft-edges MS]\n"
+    "                    [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "       pelmora-send --selcall STANDARD:DIGITS [the options above but --length]\n"
     "       pelmora-send --list-devices\n");
 
 SendCommand refused(const QString& error) {

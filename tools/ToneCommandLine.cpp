@@ -1,6 +1,7 @@
 #include "tools/ToneCommandLine.h"
 
 #include "settings/AppVersion.h"
+#include "audio/SoftEdges.h"
 #include "tones/SelcallCall.h"
 #include "tones/ToneCatalogue.h"
 
@@ -35,10 +36,14 @@ struct ToneOptions {
     QCommandLineOption right{"right", "Right channel on or off (default on).", "on|off"};
     QCommandLineOption correction{"correction",
                                   "Sound card clock correction, -50 to 50 per mille (default 0).", "PM"};
+    QCommandLineOption softEdges{"soft-edges",
+                                 "Soft edges: each tone rises and falls as a raised cosine over its first and last "
+                                 "MS ms, 1 to 10, inside its length (default off).",
+                                 "MS"};
 
     // The options that choose the tone or say how it sounds.
     QList<QCommandLineOption> tones() const {
-        return {tone, burst, ctcss, dtmf, selcall, length, spacing, level, left, right, correction};
+        return {tone, burst, ctcss, dtmf, selcall, length, spacing, level, left, right, correction, softEdges};
     }
 };
 
@@ -178,6 +183,7 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     request.spacingMs = integer(options.spacing, 0, kMaxMs, request.spacingMs);
     request.levelDb = integer(options.level, 0, 26, request.levelDb);
     request.correctionPerMille = integer(options.correction, -50, 50, request.correctionPerMille);
+    request.softEdgeMs = integer(options.softEdges, kMinSoftEdgeMs, kMaxSoftEdgeMs, request.softEdgeMs);
     request.left = flag(options.left);
     request.right = flag(options.right);
     if (!error_.isEmpty()) return std::nullopt;

@@ -28,6 +28,7 @@ struct ToneRequest {
     bool left = true;
     bool right = true;
     std::int32_t correctionPerMille = 0;
+    std::int32_t softEdgeMs = 0; // 0 off, else 1..10
 };
 
 // A CTCSS tone as hams name it: its number in the catalogue (a whole number 1..50) or its frequency

@@ -82,4 +82,8 @@ public:
         EdgeNs most = 0;
     };
     virtual SoundDelay soundDelay() const { return {}; }
+    // Soft edges: from the next reset or close on, the last `frames` frames before a playback's end fade
+    // out (softEdgeGain), so that it ends without a click; 0 ends it as it is. A device that cannot
+    // (the scripted one) ignores it.
+    virtual void setFadeOutFrames(int frames) { (void)frames; }
 };

@@ -1,6 +1,7 @@
 #include "audio/device/RtAudioOutput.h"
 
 #include "audio/device/RtAudioDevices.h"
+#include "audio/SoftEdges.h"
 
 #include <QObject>
 #include <QSocketNotifier>
@@ -409,8 +410,24 @@ void RtAudioOutput::cutLiveLocked(std::int64_t timeNs) {
         stored -= stored % blockAlign_;
     }
     span.stored = static_cast<std::int64_t>(stored / blockAlign_);
+    fadeOutStoredLocked(span.stored);
     if (span.start < 0 && span.stored == 0) spans_.dropBack(); // nothing of it would sound
     returnQueuedLocked();
+}
+
+// Soft edges: the playback's last frames, the newest `frames` of the tail store, fade out. An end that came
+// so late that fewer frames are still in hand fades over those.
+void RtAudioOutput::fadeOutStoredLocked(std::int64_t frames) {
+    const int edge = static_cast<int>(std::min<std::int64_t>(fadeOutFrames_, frames));
+    if (edge <= 0 || blockAlign_ != kBytesPerFrame) return;
+    for (int fromEnd = 0; fromEnd < edge; ++fromEnd) {
+        const std::size_t back = static_cast<std::size_t>(fromEnd + 1) * blockAlign_;
+        const std::size_t at = (tailRead_ + tailBytes_ + tail_.size() - back) % tail_.size();
+        AudioSample frame[kChannels];
+        std::memcpy(frame, tail_.data() + at, sizeof frame);
+        scaleFrame(frame, softEdgeGain(fromEnd, edge));
+        std::memcpy(tail_.data() + at, frame, sizeof frame);
+    }
 }
 
 // Copies up to `bytes` bytes of the written headers, oldest first, raising Done for each header

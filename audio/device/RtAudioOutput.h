@@ -76,6 +76,7 @@ public:
     // playing on the stream's own thread.
     void close() override;
     SoundDelay soundDelay() const override;
+    void setFadeOutFrames(int frames) override { fadeOutFrames_ = frames; }
 
     // True while a playback is open or what a closed one still had to play has not all gone to the sound
     // system (it plays on after the Close); false once the stream failed.
@@ -126,6 +127,7 @@ private:
     void followClockLocked(std::int64_t timeNs, std::int64_t frames);
     bool fixStartLocked(Span& span, bool live, std::int64_t pos, std::int64_t end);
     void cutLiveLocked(std::int64_t timeNs);
+    void fadeOutStoredLocked(std::int64_t frames);
     std::size_t copyFromQueueLocked(unsigned char* out, std::size_t bytes);
     void deviceLost();
     void postLocked(NoteKind kind, ChunkHeader* header = nullptr);
@@ -145,6 +147,7 @@ private:
     std::uint32_t closedUpto_ = 0; // playbacks up to this one have had their Close delivered
     int delivering_ = 0;            // depth of Deliver (a client may run an event loop inside it)
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int fadeOutFrames_ = 0;
     int wakeFd_ = -1;
     QSocketNotifier* notifier_ = nullptr;
 

@@ -39,6 +39,9 @@ TONE_REFUSALS = [
     ['--burst', '--level', '27'],
     ['--burst', '--correction', '51'],
     ['--burst', '--correction', '-51'],
+    ['--burst', '--soft-edges', '0'],                     # an edge outside 1..10 ms
+    ['--burst', '--soft-edges', '11'],
+    ['--burst', '--soft-edges', '2.5'],
     ['--burst', '--length', '99999999999999999999999'],
     ['--burst', '--length', '1.5'],                      # not an integer
     ['--burst', '--length', ' 100'],

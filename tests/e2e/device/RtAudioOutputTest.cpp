@@ -2,6 +2,7 @@
 #include "DeviceTestSupport.h"
 #include "audio/device/RtAudioDevices.h"
 #include "audio/device/RtAudioOutput.h"
+#include "audio/SoftEdges.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace std::chrono_literals;
@@ -192,6 +194,49 @@ TEST(RtAudioOutput, TimedEdgesLandOnTheirFramesWhenTheCallsComeLate) {
     EXPECT_EQ(runs[2].first - runs[1].second, 1764u);
     EXPECT_EQ(runs[2].second - runs[2].first, 4410u);
     EXPECT_GT(runs[3].second - runs[3].first, 441u); // longer than due: its frames had gone
+}
+
+// Soft edges: a stop at the moment of the call (a user's Stop) ends the playback with the fall, the last
+// frames before the stop scaled by the raised cosine down to 0; every frame before them is as written.
+TEST(RtAudioOutput, StopFadesOutTheLastFrames) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.start());
+    RtAudioOutput device;
+    constexpr int kFade = 441; // 10 ms
+    device.setFadeOutFrames(kFade);
+    RecordingClient client;
+    ChunkPlayer player(device, 2);
+    client.onOpen = [&] { player.start(); };
+    ASSERT_EQ(device.open(PcmFormat{}, &client), kDeviceOk);
+    serveEventsFor(150ms);
+    device.reset();
+    ASSERT_TRUE(waitUntil([&] { return client.count("done") == 2; }));
+    device.close();
+    ASSERT_TRUE(waitUntil([&] { return client.count("close") == 1; }));
+    serveEventsFor(600ms);
+    capture.stop();
+
+    const std::vector<std::int16_t> samples = capture.samples();
+    const auto runs = soundRuns(samples);
+    ASSERT_EQ(runs.size(), 1u);
+    const std::size_t first = runs[0].first;
+    const std::vector<std::int16_t> written = pattern(0, runs[0].second - first + kFade);
+    // The playback's length: the one for which the sound is the written pattern with the fall.
+    auto faded = [&](std::size_t length) {
+        std::vector<std::int16_t> want(written.begin(), written.begin() + static_cast<std::ptrdiff_t>(2 * length));
+        for (std::size_t k = length - kFade; k < length; ++k) scaleFrame(&want[2 * k], softEdgeGain(static_cast<std::int64_t>(length - 1 - k), kFade));
+        return want;
+    };
+    bool found = false;
+    for (std::size_t length = runs[0].second - first; length <= runs[0].second - first + 10 && !found; ++length)
+        found = firstMismatch(samples, 2 * first, faded(length)) == -1 &&
+                std::all_of(samples.begin() + static_cast<std::ptrdiff_t>(2 * (first + length)), samples.end(),
+                            [](std::int16_t s) { return s == 0; });
+    EXPECT_TRUE(found) << "the sound is not the written pattern faded out over its last " << kFade << " frames";
+    EXPECT_GT(runs[0].second - first, 2u * kFade);
 }
 
 // A stream is kept between playbacks, and closed once nothing has been open for the idle time.
