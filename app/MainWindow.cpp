@@ -1,6 +1,7 @@
 // The main window's life (creation, activation, closing), its keyboard rules, the wiring of every control
 // to its handler, and the handlers that only switch panels or close the window.
 #include "app/MainWindow.h"
+#include "app/SelcallPanel.h"
 
 #include "settings/AppVersion.h"
 #include "app/Pictures.h"
@@ -179,6 +180,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             focused && focused->window() == this) {
             focused->click();
+        } else if (QApplication::focusWidget() == ui_.selcallPanel->digitsEdit()) {
+            // The call's edit sends the call itself (returnPressed); Enter does nothing more.
         } else if (canTakeFocus(ui_.startButton)) {
             toggle();
         } else if (canTakeFocus(ui_.playSequenceButton)) {
@@ -187,7 +190,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (key == Qt::Key_Escape && isPlainKey(event) && canTakeFocus(ui_.closePresetsButton)) {
+    if (key == Qt::Key_Escape && isPlainKey(event) &&
+        (canTakeFocus(ui_.closePresetsButton) || canTakeFocus(ui_.selcallPanel->closeButton()))) {
         hidePresets();
         event->accept();
         return;

@@ -19,6 +19,7 @@
 
 class QAction;
 class QActionGroup;
+class SelcallPanel;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -153,6 +154,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setKeyLeadIn(int ms) override;
     void setKeyTail(int ms) override;
     void setKeyTimeout(int s) override;
+    void setSelcallStandard(const SelcallStandard& standard) override;
+    void setSelcallCall(const QString& digits) override;
+    void setSoftEdges(int ms) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -182,6 +186,13 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void showSequenceRunning(bool running);
     void showSelectedPreset(int n);
     void showPresetPanel(bool shown);
+    // Which panel takes the place of the CTCSS grid; the CTCSS grid itself when none.
+    enum class Panel { Ctcss, Presets, Selcall };
+    void showPanel(Panel panel);
+    // SignallingMenu.cpp: the selective call panel and the soft edges.
+    void createSignallingMenu();
+    void connectSignalling();
+    void showSoftEdges();
     void showTransmitterKey(); // the TX indicator: keyed or not, the method in its tooltip
     bool handleRecorderKey(QKeyEvent* event);
     void limitRecorderInput(const QString& edited);
@@ -221,6 +232,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QAction* replaySequenceAction = nullptr;    // Ctrl+R
         QAction* clearSequenceAction = nullptr; // Ctrl+X
         QAction* showPresetsAction = nullptr;        // Ctrl+S
+        QMenu* signallingMenu = nullptr;
+        QAction* selcallAction = nullptr;            // Ctrl+K: the selective call panel
+        QMenu* softEdgesMenu = nullptr;
+        QActionGroup* softEdgesGroup = nullptr;      // Off, 1 ms .. 10 ms; the action's data is the ms
         QMenu* soundCardMenu = nullptr;              // filled with the outputs each time it opens
         QActionGroup* soundCardGroup = nullptr;      // its entries, one checked
         QAction* defaultOutputAction = nullptr;
@@ -253,6 +268,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         SpinEdit* spacingEdit = nullptr;
         QGroupBox* ctcssPanel = nullptr;
         QGroupBox* presetPanel = nullptr;
+        SelcallPanel* selcallPanel = nullptr; // in the CTCSS grid's place, as the presets
 
         // ---- levelGroup ----------------------------------------------------------------------
         QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top

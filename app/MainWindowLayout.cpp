@@ -2,6 +2,7 @@
 // order. Nothing here is connected to a handler (SessionWiring.cpp does that) and nothing here is computed
 // from the tone catalogue (NumberedControls.cpp does that when the window is created).
 #include "app/MainWindow.h"
+#include "app/SelcallPanel.h"
 
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
@@ -196,6 +197,8 @@ void MainWindow::createMenu() {
     ui_.showPresetsAction = item(ui_.sequenceMenu, "MenuPresetDTMF", QStringLiteral("Play a preset DTMFsequence"),
                           QKeySequence(Qt::CTRL | Qt::Key_S));
 
+    createSignallingMenu();
+
     ui_.soundCardMenu = ui_.mainMenu->addMenu(QStringLiteral("Sound card"));
     ui_.soundCardMenu->setObjectName(QStringLiteral("MenuSoundCard"));
     ui_.soundCardGroup = new QActionGroup(ui_.soundCardMenu);
@@ -268,6 +271,10 @@ void MainWindow::createTonePanel() {
         place(new QGroupBox(QStringLiteral("Preset DTMF sequences"), p), "GroupBoxDTMF", 272, 72, 345, 169);
     fillWith(ui_.presetPanel, kSkyBlue);
     createPresetGroup();
+
+    ui_.selcallPanel = place(new SelcallPanel(session_, p), "GroupBoxSelcall", 272, 71, 345, 169);
+    fillWith(ui_.selcallPanel, kSkyBlue);
+    ui_.selcallPanel->hide();
 }
 
 void MainWindow::createVolumeGroup() {

@@ -87,6 +87,9 @@ void MainWindow::saveSettings() {
     s.keyLeadInMs = keying.leadInMs;
     s.keyTailMs = keying.tailMs;
     s.keyTimeoutS = keying.timeoutS;
+    s.selcallStandard = QString::fromLatin1(session_.selcallStandard().name);
+    s.selcallCall = session_.selcallDigits();
+    s.softEdgeMs = session_.softEdges();
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;

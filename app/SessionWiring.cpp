@@ -3,6 +3,7 @@
 // text it refused, the other level bar, a filtered preset, the keys played) comes back through the same
 // control, whose handler then finds nothing more to do.
 #include "app/MainWindow.h"
+#include "app/SelcallPanel.h"
 
 #include "app/SpinEdit.h"
 #include "app/TransmitterDialog.h"
@@ -33,6 +34,7 @@ void MainWindow::connectHandlers() {
     onClick(ui_.playSequenceButton, &MainWindow::playSequence);
     onClick(ui_.stopSequenceButton, &MainWindow::stopSequence);
     connectSoundCardMenu();
+    connectSignalling();
     // A keypad button leaves the typing in the recorder, where the key is recorded.
     for (int k = 1; k <= 16; ++k)
         connect(ui_.keypadButtons[k], &QPushButton::clicked, this, [this, k] {
@@ -299,13 +301,14 @@ void MainWindow::showSelectedPreset(int n) {
     if (n > 0) ui_.presetEdits[n]->setFocus();
 }
 
-void MainWindow::showPresetPanel(bool shown) {
-    if (shown) {
-        ui_.presetPanel->show();
-        ui_.ctcssPanel->hide();
-    } else {
-        ui_.ctcssPanel->show();
-        ui_.presetPanel->hide();
-    }
-    session_.setPresetsShown(shown);
+void MainWindow::showPresetPanel(bool shown) { showPanel(shown ? Panel::Presets : Panel::Ctcss); }
+
+void MainWindow::showPanel(Panel panel) {
+    // The one shown first, then the others hidden: the place is never empty in between.
+    QWidget* panels[] = {ui_.ctcssPanel, ui_.presetPanel, ui_.selcallPanel};
+    QWidget* shown = panels[static_cast<int>(panel)];
+    shown->show();
+    for (QWidget* other : panels)
+        if (other != shown) other->hide();
+    session_.setPresetsShown(panel == Panel::Presets);
 }

@@ -1,6 +1,8 @@
 #include "settings/SettingsReader.h"
 
+#include "audio/SoftEdges.h"
 #include "settings/SettingsNumber.h"
+#include "tones/SelcallCall.h"
 
 #include <algorithm>
 
@@ -64,6 +66,12 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
             if (const auto v = inRange(number(), 0, 2000)) target.setKeyTail(*v);
         } else if (key == u"TXTIMEOUT=") {
             if (const auto v = inRange(number(), 0, 86400)) target.setKeyTimeout(*v);
+        } else if (key == u"SELCALL=") {
+            if (const SelcallStandard* standard = selcallStandardNamed(value)) target.setSelcallStandard(*standard);
+        } else if (key == u"SELCALLCALL=") {
+            if (value.isEmpty() || selcallDigitsProblem(value).isEmpty()) target.setSelcallCall(value);
+        } else if (key == u"SOFTEDGES=") {
+            if (const auto v = inRange(number(), 0, kMaxSoftEdgeMs)) target.setSoftEdges(*v);
         }
 
         if (key.startsWith(u"EDDTMF")) {

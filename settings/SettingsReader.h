@@ -1,6 +1,7 @@
 #pragma once
 // Applies the lines of a settings file to the window.
 #include "ptt/PttMethod.h"
+#include "tones/SelcallStandards.h"
 
 #include <QString>
 #include <QStringList>
@@ -42,6 +43,9 @@ class SettingsTarget {
     virtual void setKeyLeadIn(int ms) = 0;   // 0..2000
     virtual void setKeyTail(int ms) = 0;     // 0..2000
     virtual void setKeyTimeout(int s) = 0;   // 0..86400; 0: none
+    virtual void setSelcallStandard(const SelcallStandard& standard) = 0;
+    virtual void setSelcallCall(const QString& digits) = 0; // 0 to 16 digits 0-9
+    virtual void setSoftEdges(int ms) = 0;                  // 0..10; 0: off
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared

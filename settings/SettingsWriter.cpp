@@ -36,5 +36,8 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     lines.append(line("PTTLEAD=", s.keyLeadInMs));
     lines.append(line("PTTTAIL=", s.keyTailMs));
     lines.append(line("TXTIMEOUT=", s.keyTimeoutS));
+    lines.append(line("SELCALL=", s.selcallStandard));
+    lines.append(line("SELCALLCALL=", s.selcallCall));
+    lines.append(line("SOFTEDGES=", s.softEdgeMs));
     return lines;
 }

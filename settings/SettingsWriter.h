@@ -30,11 +30,15 @@ struct SettingsSnapshot {
     int keyLeadInMs = 200;                // the transmitter's key: lead-in, tail, time-out (0: none)
     int keyTailMs = 100;
     int keyTimeoutS = 180;
+    QString selcallStandard = QStringLiteral("ZVEI1"); // the five-tone standard chosen, by name
+    QString selcallCall = QStringLiteral("12345");     // the last call: 0 to 16 digits
+    int softEdgeMs = 0;                                // soft tone edges; 0 off
 };
 
 // The header "[Pelmora V1.1.2 DX]", then POSL, POST, POSH, POSW, FTONE, LTONE, LSPACING, LEFT, RIGHT,
 // LLEVEL, RLEVEL, CORFAC, then CBDTMF only when a preset is selected, then EDDTMF1..EDDTMF10 in order,
 // each only when its text is not empty, then the keys every file ends with, each always written: DEVICE,
-// PTT (the method's text, "none" when there is none), PTTLEAD, PTTTAIL, TXTIMEOUT.
+// PTT (the method's text, "none" when there is none), PTTLEAD, PTTTAIL, TXTIMEOUT, SELCALL (the standard's
+// name), SELCALLCALL (the digits), SOFTEDGES (ms, 0 off).
 // Numbers in decimal.
 QStringList settingsLines(const SettingsSnapshot& settings);

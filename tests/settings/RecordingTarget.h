@@ -28,6 +28,9 @@ class RecordingTarget : public SettingsTarget {
     void setKeyLeadIn(int v) override { add("LeadIn", v); }
     void setKeyTail(int v) override { add("Tail", v); }
     void setKeyTimeout(int v) override { add("Timeout", v); }
+    void setSelcallStandard(const SelcallStandard& standard) override { calls << QString("Selcall ") + standard.name; }
+    void setSelcallCall(const QString& digits) override { calls << "Call " + digits; }
+    void setSoftEdges(int v) override { add("SoftEdges", v); }
 
   private:
     void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }

@@ -48,6 +48,13 @@ TEST(SettingsReader, Table) {
           "PTTTAIL=100ms", "TXTIMEOUT=86401", "TXTIMEOUT=-5", "TXTIMEOUT=3 min", "TXTIMEOUT=2147483648",
           "pttlead=100", "PTTLEAD =100"},
          {}},
+        // The five-tone call and the soft edges: good values as read, bad lines ignored.
+        {{"SELCALL=CCIR2", "SELCALL=zvei3", "SELCALLCALL=0123456789012345", "SELCALLCALL=", "SOFTEDGES=0",
+          "SOFTEDGES=10"},
+         {"Selcall CCIR2", "Selcall ZVEI3", "Call 0123456789012345", "Call ", "SoftEdges 0", "SoftEdges 10"}},
+        {{"SELCALL=ZVEI4", "SELCALL=", "SELCALLCALL=12a45", "SELCALLCALL=01234567890123456", "SELCALLCALL= 123",
+          "SOFTEDGES=11", "SOFTEDGES=-1", "SOFTEDGES=5ms", "selcall=ZVEI1"},
+         {}},
     };
     for (const Case& c : cases) {
         RecordingTarget target;

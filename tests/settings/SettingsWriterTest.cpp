@@ -37,7 +37,10 @@ TEST(SettingsWriter, ExampleFile) {
                                          "PTT=none\r\n"
                                          "PTTLEAD=200\r\n"
                                          "PTTTAIL=100\r\n"
-                                         "TXTIMEOUT=180\r\n"));
+                                         "TXTIMEOUT=180\r\n"
+                                         "SELCALL=ZVEI1\r\n"
+                                         "SELCALLCALL=12345\r\n"
+                                         "SOFTEDGES=0\r\n"));
 }
 
 TEST(SettingsWriter, ReadBackWithoutSelection) {
@@ -108,11 +111,25 @@ TEST(SettingsWriter, KeyingLinesReadBack) {
         const QStringList expected{"DEVICE=Radio Interface", "PTT=" + c.method,
                                    QString("PTTLEAD=%1").arg(c.leadInMs), QString("PTTTAIL=%1").arg(c.tailMs),
                                    QString("TXTIMEOUT=%1").arg(c.timeoutS)};
-        EXPECT_EQ(lines.mid(lines.size() - 5), expected) << c.method.toStdString();
+        EXPECT_EQ(lines.mid(lines.size() - 8, 5), expected) << c.method.toStdString();
         RecordingTarget target;
         applySettingsLines(LineList::fromBytes(LineList{lines, LineEncoding::Utf8Bom}.toBytes()).lines, target);
         const QStringList read{"Device Radio Interface", "Ptt " + c.method, QString("LeadIn %1").arg(c.leadInMs),
                                QString("Tail %1").arg(c.tailMs), QString("Timeout %1").arg(c.timeoutS)};
-        EXPECT_EQ(target.calls.mid(target.calls.size() - 5), read) << c.method.toStdString();
+        EXPECT_EQ(target.calls.mid(target.calls.size() - 8, 5), read) << c.method.toStdString();
     }
+}
+
+// The five-tone call and the soft edges are the last lines, and read back as written.
+TEST(SettingsWriter, SelcallAndSoftEdgesReadBack) {
+    SettingsSnapshot s;
+    s.selcallStandard = "EIA";
+    s.selcallCall = "0000000000000000";
+    s.softEdgeMs = 7;
+    const QStringList lines = settingsLines(s);
+    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"SELCALL=EIA", "SELCALLCALL=0000000000000000", "SOFTEDGES=7"}));
+    RecordingTarget target;
+    applySettingsLines(lines, target);
+    EXPECT_EQ(target.calls.mid(target.calls.size() - 3),
+              (QStringList{"Selcall EIA", "Call 0000000000000000", "SoftEdges 7"}));
 }

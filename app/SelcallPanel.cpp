@@ -1,0 +1,90 @@
+#include "app/SelcallPanel.h"
+
+#include "session/ToneSession.h"
+#include "tones/SelcallCall.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyle>
+
+namespace {
+template <class W> W* placed(W* widget, const char* name, QRect bounds) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(bounds);
+    return widget;
+}
+
+// "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent.
+QString callText(const SelcallStandard& standard, const QString& digits) {
+    if (digits.isEmpty()) return QStringLiteral("Type the digits of the call (0-9, at most %1).").arg(kSelcallMaxDigits);
+    QStringList symbols;
+    int totalMs = 0;
+    for (const SelcallTone& tone : selcallTones(standard, digits)) {
+        symbols << QString(QChar::fromLatin1(tone.symbol));
+        totalMs += tone.durationMs;
+    }
+    return QStringLiteral("%1: %2 tones of %3 ms, %4 ms")
+        .arg(symbols.join(u' '))
+        .arg(symbols.size())
+        .arg(standard.toneMs)
+        .arg(totalMs);
+}
+} // namespace
+
+SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
+    : QGroupBox(QStringLiteral("Selective call"), parent), session_(session) {
+    closeButton_ = placed(new QPushButton(QStringLiteral(" "), this), "BitBtnCloseSelcall", {320, 8, 25, 25});
+    closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    closeButton_->setAccessibleName(QStringLiteral("Close selective call"));
+    closeButton_->setAutoDefault(false);
+
+    auto* standardLabel = placed(new QLabel(QStringLiteral("&Standard"), this), "selcallStandardLabel", {12, 30, 64, 20});
+    standardCombo_ = placed(new QComboBox(this), "selcallStandardCombo", {80, 26, 110, 24});
+    for (const SelcallStandard& standard : kSelcallStandards) standardCombo_->addItem(QString::fromLatin1(standard.name));
+    standardLabel->setBuddy(standardCombo_);
+
+    auto* digitsLabel = placed(new QLabel(QStringLiteral("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});
+    digitsEdit_ = placed(new QLineEdit(this), "selcallDigitsEdit", {80, 60, 150, 24});
+    digitsEdit_->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kSelcallMaxDigits)), digitsEdit_));
+    digitsEdit_->setAccessibleName(QStringLiteral("Call digits"));
+    digitsLabel->setBuddy(digitsEdit_);
+
+    sendButton_ = placed(new QPushButton(QStringLiteral("Send"), this), "selcallSendButton", {240, 59, 90, 26});
+    sendButton_->setAutoDefault(false);
+
+    tonesLabel_ = placed(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
+    tonesLabel_->setWordWrap(true);
+    tonesLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(closeButton_, &QPushButton::clicked, this, &SelcallPanel::closeRequested);
+    connect(standardCombo_, &QComboBox::currentTextChanged, this,
+            [this](const QString& name) { session_.setSelcallStandard(name); });
+    connect(digitsEdit_, &QLineEdit::textEdited, this, [this](const QString& text) { session_.setSelcallDigits(text); });
+    connect(digitsEdit_, &QLineEdit::returnPressed, &session_, &ToneSession::playSelcall);
+    connect(sendButton_, &QPushButton::clicked, &session_, &ToneSession::playSelcall);
+    connect(&session_, &ToneSession::selcallChanged, this, &SelcallPanel::showCall);
+    connect(&session_, &ToneSession::playingChanged, this, &SelcallPanel::showPlaying);
+    connect(&session_, &ToneSession::onAirChanged, this, &SelcallPanel::showPlaying);
+    showCall();
+}
+
+void SelcallPanel::showCall() {
+    const SelcallStandard& standard = session_.selcallStandard();
+    const QString name = QString::fromLatin1(standard.name);
+    if (standardCombo_->currentText() != name) standardCombo_->setCurrentText(name);
+    if (digitsEdit_->text() != session_.selcallDigits()) digitsEdit_->setText(session_.selcallDigits());
+    tonesLabel_->setText(callText(standard, session_.selcallDigits()));
+    sendButton_->setEnabled(!session_.selcallDigits().isEmpty() || session_.onAir());
+}
+
+void SelcallPanel::showPlaying(bool) {
+    // While a call is on the air the button stops it, as Start does.
+    const bool callOnAir = session_.onAir() && session_.selection().kind == ToneSelection::Kind::Selcall;
+    sendButton_->setText(callOnAir ? QStringLiteral("Stop") : QStringLiteral("Send"));
+    sendButton_->setEnabled(!session_.selcallDigits().isEmpty() || session_.onAir());
+}

@@ -1,0 +1,60 @@
+// The Signalling menu: the selective call panel and the soft tone edges.
+#include "app/MainWindow.h"
+#include "app/SelcallPanel.h"
+
+#include "audio/SoftEdges.h"
+#include "session/ToneSession.h"
+
+#include <QActionGroup>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+
+void MainWindow::createSignallingMenu() {
+    ui_.signallingMenu = ui_.mainMenu->addMenu(QStringLiteral("Signalling"));
+    ui_.signallingMenu->setObjectName(QStringLiteral("MenuSignalling"));
+    ui_.selcallAction = ui_.signallingMenu->addAction(QStringLiteral("Selective call"));
+    ui_.selcallAction->setObjectName(QStringLiteral("MenuSelcall"));
+    ui_.selcallAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    ui_.selcallAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui_.selcallAction); // live whether or not the menu was ever opened
+    ui_.signallingMenu->addSeparator();
+
+    ui_.softEdgesMenu = ui_.signallingMenu->addMenu(QStringLiteral("Soft edges"));
+    ui_.softEdgesMenu->setObjectName(QStringLiteral("MenuSoftEdges"));
+    ui_.softEdgesGroup = new QActionGroup(ui_.softEdgesMenu);
+    for (int ms = 0; ms <= kMaxSoftEdgeMs; ++ms) {
+        QAction* action = ui_.softEdgesMenu->addAction(ms == 0 ? QStringLiteral("Off") : QStringLiteral("%1 ms").arg(ms));
+        action->setObjectName(QStringLiteral("MenuSoftEdges%1").arg(ms));
+        action->setCheckable(true);
+        action->setData(ms);
+        ui_.softEdgesGroup->addAction(action);
+    }
+}
+
+void MainWindow::connectSignalling() {
+    connect(ui_.selcallAction, &QAction::triggered, this, [this] {
+        showPanel(Panel::Selcall);
+        ui_.selcallPanel->digitsEdit()->setFocus();
+    });
+    connect(ui_.selcallPanel, &SelcallPanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
+    connect(ui_.softEdgesGroup, &QActionGroup::triggered, this,
+            [this](QAction* action) { session_.setSoftEdges(action->data().toInt()); });
+    showSoftEdges();
+}
+
+void MainWindow::showSoftEdges() {
+    for (QAction* action : ui_.softEdgesGroup->actions())
+        if (action->data().toInt() == session_.softEdges()) action->setChecked(true);
+}
+
+void MainWindow::setSelcallStandard(const SelcallStandard& standard) {
+    session_.setSelcallStandard(QString::fromLatin1(standard.name));
+}
+
+void MainWindow::setSelcallCall(const QString& digits) { session_.setSelcallDigits(digits); }
+
+void MainWindow::setSoftEdges(int ms) {
+    session_.setSoftEdges(ms);
+    showSoftEdges();
+}
