@@ -67,6 +67,8 @@ void SignalGenerator::ensureRightSecondTable() {
 }
 
 std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
+    playingDcsCodeword = dcsCodeword;
+    if (playingDcsCodeword) dcsWaveform.start(*playingDcsCodeword, leftAmplitude, rightAmplitude); // from bit 0
     dtmfPair = dtmfKeyIndex != 0;
     ensureLeftTable();
     ensureRightTable();
@@ -94,6 +96,10 @@ void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
     // Never more than a chunk buffer (and so a scratch buffer) holds.
     const int frames = static_cast<int>(std::min<std::uint32_t>(bytes / kBytesPerFrame, kBufferSamples / kChannels));
     const int samples = frames * kChannels;
+    if (playingDcsCodeword) {
+        dcsWaveform.render(out, frames, correctionFactor);
+        return;
+    }
     const bool haveMain = leftTable && rightTable;
     if (!dtmfPair) {
         if (!haveMain) {

@@ -3,10 +3,12 @@
 // frequencies latched at the start of playback and the chunk renderer. The output engine and the
 // command-line renderer both drive this class, so what is written to a file is what is played.
 #include "audio/AudioTypes.h"
+#include "audio/DcsWaveform.h"
 #include "audio/Oscillator.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class SignalGenerator {
 public:
@@ -46,6 +48,11 @@ public:
     double playingFrequency = 0.0, playingSecondFrequency = 0.0;       // rendered in the current playback
     std::int32_t chunkMs = 250;
     bool dtmfPair = false; // latched by prepareOutput: what renderChunk renders in this playback
+
+    // DCS: the codeword chosen when a tone starts (empty for a tone), latched by prepareOutput with the levels;
+    // while one is latched, renderChunk sends its bit stream instead of a tone.
+    std::optional<std::uint32_t> dcsCodeword, playingDcsCodeword;
+    DcsWaveform dcsWaveform;
 
     std::unique_ptr<ChunkBuffer> firstMixBuffer, secondMixBuffer;
 
