@@ -74,6 +74,7 @@ void ToneOutput::startTone(EdgeNs startAt) {
     const std::optional<ResolvedTone> tone = host_.resolveTone();
     if (!tone) return;
     generator.frequency = tone->frequency;
+    generator.dcsCodeword = tone->dcsCodeword;
     const int key = host_.selectedDtmfKey();
     if (key != 0) {
         generator.secondFrequency = tone->secondFrequency;

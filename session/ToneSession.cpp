@@ -5,6 +5,7 @@
 #include "session/TransmitterKey.h"
 #include "session/UserMessages.h"
 #include "timer/PrecisionTimer.h"
+#include "tones/DcsCodes.h"
 #include "tones/FreeToneSyntax.h"
 
 #include <QCoreApplication>
@@ -86,6 +87,12 @@ void ToneSession::playCtcss(int n) {
     toggle();
 }
 
+void ToneSession::playDcs(int code, bool inverted) {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::dcs(code, inverted);
+    toggle();
+}
+
 void ToneSession::playDtmfKey(int key) {
     dtmfKey_ = key;
     toggle();
@@ -152,6 +159,12 @@ void ToneSession::spacingElapsed() { spacingTimer_->setEnabled(false); }
 // ---- What the output engine asks of its owner ---------------------------------------------------------
 
 std::optional<ResolvedTone> ToneSession::resolveTone() {
+    if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Dcs) {
+        ResolvedTone tone;
+        tone.dcsCodeword = dcsCodeword(singleTone_.index, singleTone_.inverted);
+        if (!tone.dcsCodeword) return std::nullopt; // not a standard code: nothing plays
+        return tone;
+    }
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }
 

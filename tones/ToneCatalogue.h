@@ -3,6 +3,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 
 struct DtmfPair {
@@ -26,6 +27,7 @@ int dtmfKeyIndexOf(char16_t c);
 struct ResolvedTone {
     double frequency = 0.0;
     double secondFrequency = 0.0; // set for a DTMF key only
+    std::optional<std::uint32_t> dcsCodeword; // set for a DCS code: the generator sends it instead of a tone
 };
 
 // The frequencies of a selection: a DTMF key wins over toneType; the free tone reads its text.
