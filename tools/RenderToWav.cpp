@@ -147,6 +147,7 @@ QString renderToWav(const RenderJob& job) {
         // Every tone starts afresh at phase 0, as a new playback does.
         generator.frequency = tone.fMin;
         generator.secondFrequency = tone.fMinBis;
+        generator.dcsCodeword = tone.dcsCodeword;
         generator.resetPhases();
         const std::uint32_t bytesPerChunk = generator.prepareOutput(tone.dtmfKeyIndex);
         for (std::int64_t left = toneFrames; left > 0;) {
