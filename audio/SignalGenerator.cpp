@@ -69,6 +69,8 @@ void SignalGenerator::ensureRightSecondTable() {
 }
 
 std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
+    playingDcsCodeword = dcsCodeword;
+    if (playingDcsCodeword) dcsWaveform.start(*playingDcsCodeword, leftAmplitude, rightAmplitude); // from bit 0
     dtmfPair = dtmfKeyIndex != 0;
     ensureLeftTable();
     ensureRightTable();
@@ -110,6 +112,10 @@ void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
 
 void SignalGenerator::renderUnshaped(AudioSample* out, int frames) {
     const int samples = frames * kChannels;
+    if (playingDcsCodeword) {
+        dcsWaveform.render(out, frames, correctionFactor);
+        return;
+    }
     const bool haveMain = leftTable && rightTable;
     if (!playingCall_.empty()) {
         renderCall(out, frames);

@@ -3,12 +3,14 @@
 // frequencies latched at the start of playback and the chunk renderer. The output engine and the
 // command-line renderer both drive this class, so what is written to a file is what is played.
 #include "audio/AudioTypes.h"
+#include "audio/DcsWaveform.h"
 #include "audio/Oscillator.h"
 #include "tones/SelcallCall.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include <optional>
 
 class SignalGenerator {
 public:
@@ -67,6 +69,11 @@ public:
     // Soft edges: the frames of the raised-cosine rise at each playback's start (0: none). The fall
     // at its end is the sound device's (AudioOutputDevice::setFadeOutFrames).
     int riseFrames = 0;
+
+    // DCS: the codeword chosen when a tone starts (empty for a tone), latched by prepareOutput with the levels;
+    // while one is latched, renderChunk sends its bit stream instead of a tone.
+    std::optional<std::uint32_t> dcsCodeword, playingDcsCodeword;
+    DcsWaveform dcsWaveform;
 
     std::unique_ptr<ChunkBuffer> firstMixBuffer, secondMixBuffer;
 

@@ -75,6 +75,7 @@ void ToneOutput::startTone(EdgeNs startAt) {
     if (!tone) return;
     generator.frequency = tone->frequency;
     generator.callTones = SignalGenerator::callOf(tone->callTones);
+    generator.dcsCodeword = tone->dcsCodeword;
     const int key = host_.selectedDtmfKey();
     if (key != 0) {
         generator.secondFrequency = tone->secondFrequency;

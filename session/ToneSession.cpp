@@ -5,6 +5,7 @@
 #include "session/TransmitterKey.h"
 #include "session/UserMessages.h"
 #include "timer/PrecisionTimer.h"
+#include "tones/DcsCodes.h"
 #include "tones/FreeToneSyntax.h"
 
 #include <QCoreApplication>
@@ -111,6 +112,12 @@ void ToneSession::setSelcallDigits(const QString& text) {
     emit selcallChanged();
 }
 
+void ToneSession::playDcs(int code, bool inverted) {
+    dtmfKey_ = 0;
+    singleTone_ = ToneSelection::dcs(code, inverted);
+    toggle();
+}
+
 void ToneSession::playDtmfKey(int key) {
     dtmfKey_ = key;
     toggle();
@@ -184,6 +191,12 @@ std::optional<ResolvedTone> ToneSession::resolveTone() {
         if (call.callTones.empty()) return std::nullopt;
         call.frequency = call.callTones.front().frequency;
         return call;
+    }
+    if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Dcs) {
+        ResolvedTone tone;
+        tone.dcsCodeword = dcsCodeword(singleTone_.index, singleTone_.inverted);
+        if (!tone.dcsCodeword) return std::nullopt; // not a standard code: nothing plays
+        return tone;
     }
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }

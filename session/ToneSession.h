@@ -1,6 +1,6 @@
 #pragma once
 // The one front door to the tones. The session holds what the user chose (the free tone's text, the
-// burst, a CTCSS tone or a DTMF key), the levels and channel switches, tone length, spacing and clock
+// burst, a CTCSS tone, a DCS code or a DTMF key), the levels and channel switches, tone length, spacing and clock
 // correction, the keys last played, the ten presets, the three timers and the output engine. Its slots
 // say what the user wants; its signals say what changed, so a window (or any other front end) only
 // shows the state and passes the user's actions on. Every rule of playing lives here: the Start/Stop
@@ -115,6 +115,7 @@ public slots:
     void playFreeTone();
     void playBurst();
     void playCtcss(int n);       // 1..50
+    void playDcs(int code, bool inverted); // a standard DCS code (23 for 023), normal or inverted; played like a CTCSS tone
     void playDtmfKey(int key);   // 1..16
     // Sends the five-tone call (selcallDigits in the chosen standard) as one transmission, or stops the
     // one on the air. The tone length does not apply inside a call; the spacing follows it in a sequence.

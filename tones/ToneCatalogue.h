@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -30,6 +31,7 @@ struct ResolvedTone {
     double frequency = 0.0;
     double secondFrequency = 0.0; // set for a DTMF key only
     std::vector<SelcallTone> callTones; // set for a five-tone call only: its tones, in order
+    std::optional<std::uint32_t> dcsCodeword; // set for a DCS code: the generator sends it instead of a tone
 };
 
 // The frequencies of a selection: a DTMF key wins over toneType; the free tone reads its text.

@@ -4,12 +4,14 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 struct ToneToRender {
     int dtmfKeyIndex = 0; // 0 for a single tone, 1..16 for a DTMF key pair
     double fMin = 0.0;
     double fMinBis = 0.0;
+    std::optional<std::uint32_t> dcsCodeword = std::nullopt; // a DCS code's bit stream instead of a tone
 };
 
 struct RenderJob {

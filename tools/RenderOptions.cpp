@@ -1,6 +1,7 @@
 #include "tools/RenderOptions.h"
 
 #include "tools/ToneCommandLine.h"
+#include "tones/DcsCodes.h"
 #include "tones/SelcallCall.h"
 #include "tones/ToneCatalogue.h"
 
@@ -14,9 +15,9 @@ namespace {
 constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS]\n"
-    "                      [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
-    "                      [--soft-edges MS]\n"
+    "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS)\n"
+    "                      [--length MS] [--spacing MS] [--level DB] [--left on|off] [--right on|off]\n"
+    "                      [--correction PM] [--soft-edges MS]\n"
     "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--spacing MS] [--level DB] [--left on|off]\n"
     "                      [--right on|off] [--correction PM] [--soft-edges MS]\n");
 
@@ -29,6 +30,8 @@ std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
         return {{0, resolveSelection(0, kToneBurst, {})->frequency, 0.0}};
     case ToneRequest::Kind::Ctcss:
         return {{0, resolveSelection(0, request.ctcssNumber, {})->frequency, 0.0}};
+    case ToneRequest::Kind::Dcs:
+        return {{0, 0.0, 0.0, dcsCodeword(request.dcsCode, request.dcsInverted)}};
     case ToneRequest::Kind::Selcall: {
         std::vector<ToneToRender> tones;
         for (const SelcallTone& tone : selcallTones(*request.selcallStandard, request.selcallDigits))

@@ -172,6 +172,7 @@ QString renderToWav(const RenderJob& job) {
         // Every tone starts afresh at phase 0, as a new playback does.
         generator.frequency = tone.fMin;
         generator.secondFrequency = tone.fMinBis;
+        generator.dcsCodeword = tone.dcsCodeword;
         generator.resetPhases();
         generator.prepareOutput(tone.dtmfKeyIndex);
         if (!writeFrames(framesOf(job.lengthMs), false) || !writeFrames(framesOf(job.spacingMs), true))

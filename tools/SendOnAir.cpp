@@ -26,6 +26,9 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
     case ToneRequest::Kind::Ctcss:
         session.playCtcss(request.ctcssNumber);
         break;
+    case ToneRequest::Kind::Dcs:
+        session.playDcs(request.dcsCode, request.dcsInverted);
+        break;
     case ToneRequest::Kind::Dtmf:
         session.setRecordedKeys(request.dtmfKeys);
         session.setPresetsShown(false);

@@ -4,9 +4,10 @@
 
 namespace {
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dtmf KEYS) [--length MS] [--spacing MS]\n"
-    "                    [--level DB] [--left on|off] [--right on|off] [--correction PM] [--soft-edges MS]\n"
-    "                    [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS) [--length MS]\n"
+    "                    [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
+    "                    [--soft-edges MS] [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS]\n"
+    "                    [--timeout S]\n"
     "       pelmora-send --selcall STANDARD:DIGITS [the options above but --length]\n"
     "       pelmora-send --list-devices\n");
 

@@ -2,6 +2,7 @@
 
 #include "settings/AppVersion.h"
 #include "audio/SoftEdges.h"
+#include "tones/DcsCodes.h"
 #include "tones/SelcallCall.h"
 #include "tones/ToneCatalogue.h"
 
@@ -23,6 +24,11 @@ struct ToneOptions {
                              "A CTCSS tone: its number N, 1 (67.0 Hz) to 50 (254.1 Hz), or its frequency "
                              "(for example 88.5).",
                              "N|HZ"};
+    QCommandLineOption dcs{"dcs",
+                           "A DCS (digital coded squelch) code: one of the 104 standard codes 023 to 754, then N "
+                           "(normal, the default) or I (inverted), for example 023N or 754I. It is sent for the "
+                           "tone length.",
+                           "CODE[N|I]"};
     QCommandLineOption dtmf{"dtmf", "DTMF keys 0-9, A-D, *, #: each a tone, then a spacing.", "KEYS"};
     QCommandLineOption selcall{"selcall",
                                "A five-tone selective call: STANDARD (ZVEI1, ZVEI2, ZVEI3, PZVEI, DZVEI, CCIR1, CCIR2, "
@@ -43,7 +49,7 @@ struct ToneOptions {
 
     // The options that choose the tone or say how it sounds.
     QList<QCommandLineOption> tones() const {
-        return {tone, burst, ctcss, dtmf, selcall, length, spacing, level, left, right, correction, softEdges};
+        return {tone, burst, ctcss, dcs, dtmf, selcall, length, spacing, level, left, right, correction, softEdges};
     }
 };
 
@@ -171,9 +177,9 @@ bool ToneCommandLine::anyToneOption() const {
 std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     const ToneOptions& options = toneOptions();
     const int chosen = parser_.isSet(options.tone) + parser_.isSet(options.burst) + parser_.isSet(options.ctcss) +
-                       parser_.isSet(options.dtmf) + parser_.isSet(options.selcall);
+                       parser_.isSet(options.dcs) + parser_.isSet(options.dtmf) + parser_.isSet(options.selcall);
     if (chosen != 1)
-        refuse(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dtmf, --selcall")
+        refuse(QStringLiteral("%1: choose one of --tone, --burst, --ctcss, --dcs, --dtmf, --selcall")
                    .arg(chosen == 0 ? QStringLiteral("no tone chosen") : QStringLiteral("more than one tone chosen")));
 
     ToneRequest request;
@@ -202,6 +208,13 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
         if (request.ctcssNumber == 0)
             refuse(QStringLiteral("--ctcss: %1 is neither a CTCSS tone number (1 to 50) nor a CTCSS frequency")
                        .arg(shownValue(text)));
+    } else if (parser_.isSet(options.dcs)) {
+        request.kind = ToneRequest::Kind::Dcs;
+        const QString text = parser_.value(options.dcs);
+        const DcsCodeChoice choice = parseDcsCode(text);
+        request.dcsCode = choice.code;
+        request.dcsInverted = choice.inverted;
+        if (!choice.problem.isEmpty()) refuse(QStringLiteral("--dcs: %1: %2").arg(shownValue(text), choice.problem));
     } else if (parser_.isSet(options.selcall)) {
         request.kind = ToneRequest::Kind::Selcall;
         readSelcall(parser_.value(options.selcall), request);

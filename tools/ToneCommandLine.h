@@ -15,10 +15,12 @@ struct SelcallStandard;
 
 // A tone as the user asked for it, before it is resolved to frequencies.
 struct ToneRequest {
-    enum class Kind { FreeTone, Burst, Ctcss, Dtmf, Selcall };
+    enum class Kind { FreeTone, Burst, Ctcss, Dtmf, Selcall, Dcs };
     Kind kind = Kind::Burst;
     QString freeToneText; // FreeTone: a frequency the program reads (FreeToneSyntax)
     int ctcssNumber = 0;  // Ctcss: 1..50
+    int dcsCode = 0;      // Dcs: one of the standard codes, 23 for 023
+    bool dcsInverted = false;
     QString dtmfKeys;     // Dtmf: key characters only, as given
     const SelcallStandard* selcallStandard = nullptr; // Selcall: the standard named
     QString selcallDigits;                            // Selcall: 1 to 16 digits 0-9

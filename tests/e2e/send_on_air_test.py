@@ -1,17 +1,21 @@
 """pelmora-send on a private PulseAudio server: what the null sinks' monitors record is what was asked for, to the
 frame; outputs are listed and chosen by name; a failed device, a missing server and a termination signal each
-end the run with status 1 and one line on stderr, and nothing hangs."""
+end the run with status 1 and one line on stderr, and nothing hangs. A DCS code played is what pelmora-render
+writes for it, sample for sample."""
+import array
 import os
 import signal
 import subprocess
 import sys
 import tempfile
 import time
+import wave
 
 sys.dont_write_bytecode = True  # no __pycache__ in the checkout
 from sound_server import RATE, SoundServer, tone_runs
 
 SEND = sys.argv[1]
+RENDER = sys.argv[2]  # what pelmora-render writes is what pelmora-send plays
 # A run that takes longer than this has hung: every run below plays for a few seconds at most.
 HANG_S = 60
 FAILURES = []
@@ -122,6 +126,33 @@ def test_selcall(tmp):
             check(f'--selcall {call}', problems)
 
 
+def first_sound(samples):
+    """The first frame of a stereo recording that is not silent on both channels; None when all is."""
+    return next((k // 2 for k, v in enumerate(samples) if v != 0), None)
+
+
+def test_dcs(tmp):
+    """A DCS code played is, sample for sample, what pelmora-render writes for the same options."""
+    options = ['--dcs', '754I', '--length', '1000', '--level', '3', '--correction', '4']
+    with SoundServer() as server:
+        run, samples = recorded(server, 'pelmora_null', tmp, *options)
+        problems = [] if run.returncode == 0 and not run.stderr else [f'exit {run.returncode}: {run.stderr!r}']
+        wav = os.path.join(tmp, 'dcs.wav')
+        subprocess.run([RENDER, '-o', wav, *options], check=True)
+        with wave.open(wav) as f:
+            rendered = array.array('h', f.readframes(f.getnframes()))
+        played, written = first_sound(samples), first_sound(rendered)
+        if played is None or written is None:
+            problems.append('nothing played' if played is None else 'nothing written')
+        else:
+            length = len(rendered) - 2 * written
+            if samples[2 * played:2 * played + length] != rendered[2 * written:]:
+                problems.append('the samples played differ from those written')
+            if any(samples[2 * played + length:]):
+                problems.append('sound after the tone length')
+        check('--dcs 754I --length 1000', problems)
+
+
 def test_two_outputs(tmp):
     with SoundServer() as server:
         server.add_null_sink('pelmora_second', 'Second Output')
@@ -209,7 +240,8 @@ def test_failed_devices(tmp):
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (test_dtmf_row, test_ctcss_frequency, test_selcall, test_two_outputs, test_interrupted, test_failed_devices):
+        for test in (test_dtmf_row, test_ctcss_frequency, test_selcall, test_dcs, test_two_outputs, test_interrupted,
+                     test_failed_devices):
             try:
                 test(tmp)
             except (RuntimeError, subprocess.SubprocessError, OSError) as error:

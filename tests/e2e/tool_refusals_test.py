@@ -63,6 +63,14 @@ TONE_REFUSALS = [
     ['--selcall', 'ZVEI1:12345', '--length', '100'],     # the standard sets the length
     ['--selcall', 'ZVEI1:12345', '--burst'],             # two tones
     ['--selcall', 'ZVEI1:1', '--selcall', 'ZVEI1:2'],
+    ['--dcs', '024'],                                    # not one of the 104 standard codes
+    ['--dcs', '999'],                                    # not octal
+    ['--dcs', 'abc'],
+    ['--dcs', '023X'],                                   # not a polarity
+    ['--dcs', '0230'],                                   # four digits
+    ['--dcs', ''],
+    ['--dcs', '023', '--ctcss', '3'],                    # two tones
+    ['--dcs', '023N', '--dcs', '754I'],
 ]
 
 # The output is OUT (a file in an empty directory) unless the case names its own.
@@ -148,6 +156,7 @@ def answers():
         name = os.path.basename(tool)
         run = subprocess.run([tool, '--help'], capture_output=True, text=True)
         ok = run.returncode == 0 and run.stdout.startswith(usage) and not run.stderr
+        ok = ok and '--dcs <CODE[N|I]>' in run.stdout
         if tool == SEND:
             ok = ok and all(f'--{o}' in run.stdout for o in ('device', 'list-devices', 'ptt', 'lead-in', 'tail',
                                                              'timeout')) \

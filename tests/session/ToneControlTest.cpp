@@ -1,6 +1,7 @@
 // The tone choices and the Start/Stop toggle on a fake sound device: guards, toggling, the free-tone
 // text, the tone-length timer and failed opens.
 #include "tests/support/SessionDriving.h"
+#include "tones/DcsCodes.h"
 
 #include <QLocale>
 #include <QSignalSpy>
@@ -24,6 +25,9 @@ class ToneControlTest : public QObject {
     void lengthTimerArmedForPositiveLength();
     void failedOpenIsReportedAndStaysIdle_data();
     void failedOpenIsReportedAndStaysIdle();
+    void dcsPlaysAndStopsLikeCtcss_data();
+    void dcsPlaysAndStopsLikeCtcss();
+    void dcsCodeNotStandardPlaysNothing();
 
   private:
     ToneSession& session() { return t_->session; }
@@ -281,5 +285,55 @@ void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
     QCOMPARE(changes<bool>(playing), QList<bool>{true});
 }
 
+
+void ToneControlTest::dcsPlaysAndStopsLikeCtcss_data() {
+    QTest::addColumn<int>("code");
+    QTest::addColumn<bool>("inverted");
+    QTest::addColumn<int>("length");
+    QTest::newRow("023 N, 500 ms") << 23 << false << 500;
+    QTest::newRow("754 I, until stopped") << 754 << true << 0;
+}
+
+// A DCS code plays like a CTCSS tone: its codeword goes to the generator, the tone length ends it (0: a click
+// does), the same choice again starts it anew; a CTCSS tone chosen afterwards is a tone again.
+void ToneControlTest::dcsPlaysAndStopsLikeCtcss() {
+    QFETCH(int, code);
+    QFETCH(bool, inverted);
+    QFETCH(int, length);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
+    session().setToneLength(length);
+    session().playDcs(code, inverted);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(session().selection(), ToneSelection::dcs(code, inverted));
+    QCOMPARE(session().output().generator.playingDcsCodeword, dcsCodeword(code, inverted));
+    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), length > 0 ? length : -1);
+    if (length > 0) QVERIFY(elapse(fakes(), session().toneLengthTimer()));
+    else session().playDcs(code, inverted); // a click on the playing code stops it
+    settle();
+    QVERIFY(!isPlaying());
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
+
+    session().playDcs(code, inverted);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(fakes().device.opens, 2);
+    session().playCtcss(9); // stops the code and chooses the tone
+    settle();
+    session().playCtcss(9);
+    settle();
+    QVERIFY(isPlaying());
+    QCOMPARE(session().output().generator.playingDcsCodeword, std::optional<std::uint32_t>{});
+    QCOMPARE(session().output().generator.frequency, 88.5);
+    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
+}
+
+void ToneControlTest::dcsCodeNotStandardPlaysNothing() {
+    session().playDcs(24, false);
+    settle();
+    QVERIFY(!isPlaying());
+    QCOMPARE(fakes().device.opens, 0);
+    QVERIFY(!session().toneLengthTimer()->enabled());
+}
 QTEST_GUILESS_MAIN(ToneControlTest)
 #include "ToneControlTest.moc"
