@@ -43,6 +43,13 @@ double niceStep(double range, int wanted) {
     return 10.0 * power;
 }
 
+// Only the traces are antialiased: the grid lies on whole pixels, and smoothing it costs more than the rest.
+void drawSmooth(QPainter& p, const QPolygonF& trace) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.drawPolyline(trace);
+    p.setRenderHint(QPainter::Antialiasing, false);
+}
+
 void drawTitle(QPainter& p, const QRect& plot, const QString& title, const Colours& c) {
     p.setPen(c.text);
     p.drawText(QRect(plot.left(), plot.top() - kTitleHeight, plot.width(), kTitleHeight),
@@ -87,8 +94,8 @@ void paintWaveform(QPainter& p, const QRect& plot, const SignalPicture& picture,
         const double level = std::clamp<double>(picture.samples[n], -1.0, 1.0);
         trace << QPointF(plot.left() + n * xPerFrame, plot.top() + (1.0 - level) / 2.0 * plot.height());
     }
-    p.setPen(QPen(c.trace, 1.2));
-    p.drawPolyline(trace);
+    p.setPen(QPen(c.trace, 1.0));
+    drawSmooth(p, trace);
 }
 
 void paintSpectrum(QPainter& p, const QRect& plot, const SignalPicture& picture, const Colours& c) {
@@ -149,7 +156,7 @@ void paintSpectrum(QPainter& p, const QRect& plot, const SignalPicture& picture,
         }
     }
     p.setPen(QPen(c.trace, 1.0));
-    p.drawPolyline(trace);
+    drawSmooth(p, trace);
 
     // Peaks: a dot and a label above it, moved up where it would cover the one before.
     std::vector<QRect> placed;
@@ -158,7 +165,9 @@ void paintSpectrum(QPainter& p, const QRect& plot, const SignalPicture& picture,
         if (peak.frequencyHz > spanHz) continue;
         const QPointF at(xOf(peak.frequencyHz), yOf(peak.levelDb));
         p.setBrush(c.peak);
+        p.setRenderHint(QPainter::Antialiasing, true);
         p.drawEllipse(at, 2.5, 2.5);
+        p.setRenderHint(QPainter::Antialiasing, false);
         p.setBrush(Qt::NoBrush);
         const QString text = peakText(peak);
         QRect box = metrics.boundingRect(text).adjusted(-2, 0, 2, 0);
@@ -198,7 +207,6 @@ void paintSignalPicture(QPainter& painter, const QRect& area, const SignalPictur
     const Colours colours = coloursFor(picture.current);
     painter.save();
     painter.fillRect(area, colours.background);
-    painter.setRenderHint(QPainter::Antialiasing, true);
     // The waveform takes two fifths of the height, the spectrum the rest.
     const int inner = area.height() - 2 * (kTitleHeight + kAxisHeight) - 2 * kGap;
     const int waveHeight = std::max(10, inner * 2 / 5);
