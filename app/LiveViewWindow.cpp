@@ -49,6 +49,7 @@ LiveViewWindow::LiveViewWindow(ToneSession& session, QWidget* parent)
     setAccessibleName(QStringLiteral("Live view"));
     setAccessibleDescription(QStringLiteral("The waveform and the spectrum of the signal sent to the transmitter"));
     resize(760, 560);
+    setAttribute(Qt::WA_QuitOnClose, false); // left open, it does not keep the program running
 
     auto* spanLabel = new QLabel(QStringLiteral("Spectrum span:"), this);
     spanCombo_ = new QComboBox(this);

@@ -4,34 +4,49 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numbers>
 #include <stdexcept>
 
 // FFTW's buffers (aligned for its SIMD code) and the plan over them.
 struct SpectrumAnalysis::Fft {
-    explicit Fft(int size)
-        : input(fftw_alloc_real(static_cast<std::size_t>(size))),
-          output(fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1))) {
-        if (!input || !output) throw std::bad_alloc();
+    explicit Fft(int size) {
+        input = fftw_alloc_real(static_cast<std::size_t>(size));
+        output = fftw_alloc_complex(static_cast<std::size_t>(size / 2 + 1));
         // FFTW_ESTIMATE leaves the buffers alone and plans at once; MEASURE would run FFTs to choose.
-        plan = fftw_plan_dft_r2c_1d(size, input, output, FFTW_ESTIMATE);
-        if (!plan) throw std::runtime_error("no FFT plan");
+        if (input && output) plan = fftw_plan_dft_r2c_1d(size, input, output, FFTW_ESTIMATE);
+        if (!plan) {
+            release();
+            throw std::bad_alloc();
+        }
     }
-    ~Fft() {
-        if (plan) fftw_destroy_plan(plan);
-        fftw_free(output);
-        fftw_free(input);
-    }
+    ~Fft() { release(); }
     Fft(const Fft&) = delete;
     Fft& operator=(const Fft&) = delete;
 
-    double* input;
-    fftw_complex* output;
+    void release() {
+        if (plan) fftw_destroy_plan(plan);
+        fftw_free(output);
+        fftw_free(input);
+        plan = nullptr;
+        output = nullptr;
+        input = nullptr;
+    }
+
+    double* input = nullptr;
+    fftw_complex* output = nullptr;
     fftw_plan plan = nullptr;
 };
 
+namespace {
+int checkedFftSize(int sampleRate, int fftSize) {
+    if (sampleRate <= 0 || fftSize < 4) throw std::invalid_argument("spectrum analysis: bad sample rate or FFT size");
+    return fftSize;
+}
+} // namespace
+
 SpectrumAnalysis::SpectrumAnalysis(int sampleRate, int fftSize)
-    : sampleRate_(sampleRate), fftSize_(fftSize), fft_(std::make_unique<Fft>(fftSize)),
+    : sampleRate_(sampleRate), fftSize_(checkedFftSize(sampleRate, fftSize)), fft_(std::make_unique<Fft>(fftSize)),
       window_(static_cast<std::size_t>(fftSize)),
       magnitudesDb_(static_cast<std::size_t>(fftSize / 2 + 1), kSilenceDb) {
     candidates_.reserve(magnitudesDb_.size() / 2 + 1);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -96,4 +97,14 @@ TEST(SpectrumAnalysis, TapKeepsTheLastBlockAndCountsThem) {
     EXPECT_EQ(tap.blockCount(), 2u);
     ASSERT_EQ(tap.samples().size(), 100u);
     EXPECT_EQ(tap.samples()[1], 0.0f);
+}
+
+TEST(SpectrumAnalysis, RefusesAnImpossibleRateOrSize) {
+    EXPECT_THROW(SpectrumAnalysis(0), std::invalid_argument);
+    EXPECT_THROW(SpectrumAnalysis(kSampleRate, 2), std::invalid_argument);
+    // An empty block is silence, not a fault.
+    SpectrumAnalysis analysis(kSampleRate, 64);
+    analysis.analyse({});
+    EXPECT_TRUE(analysis.peaks().empty());
+    EXPECT_EQ(analysis.magnitudesDb()[10], SpectrumAnalysis::kSilenceDb);
 }
