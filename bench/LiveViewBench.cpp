@@ -11,8 +11,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
@@ -62,15 +65,16 @@ BENCHMARK(paint)->Unit(benchmark::kMicrosecond);
 void update(benchmark::State& state) {
     SpectrumAnalysis spectrum(kSampleRate);
     QImage image(kViewSize, QImage::Format_ARGB32_Premultiplied);
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         spectrum.analyse(chunk().samples());
         QPainter painter(&image);
         paintSignalPicture(painter, image.rect(), {chunk().samples(), kSampleRate, &spectrum, 4000.0, true});
     }
-    // Share of one core at ten updates a second, in percent: seconds per update × 10 × 100, which the
-    // counter forms as seconds / (iterations / 1000).
-    state.counters["core_percent_at_10Hz"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    // The share of one core at ten updates a second: seconds per update × 10 per second.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    const double percent = 100.0 * 10.0 * seconds / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    state.SetLabel(std::to_string(percent).substr(0, 4) + "% of one core at 10 updates/s");
 }
 BENCHMARK(update)->Unit(benchmark::kMicrosecond);
 
