@@ -33,6 +33,7 @@ class QScrollArea;
 class QSlider;
 class SoundCards;
 class SpinEdit;
+class LiveViewWindow;
 class ToneSession;
 class TransmitterDialog;
 class UserMessages;
@@ -132,6 +133,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     // File > Transmitter…: the keying method and its timing (app/TransmitterDialog.h), opened window-modal;
     // only one at a time.
     virtual void openTransmitterDialog();
+
+    // View > Live view (Ctrl+L): the waveform and spectrum of what is sent (app/LiveViewWindow.h); one window,
+    // raised when it is open already.
+    virtual void openLiveView();
 
     // SettingsTarget: each value goes through its control, so the control's own handler runs.
     void setWindowLeft(int left) override;
@@ -240,6 +245,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QActionGroup* soundCardGroup = nullptr;      // its entries, one checked
         QAction* defaultOutputAction = nullptr;
         QAction* soundCardSeparator = nullptr;       // the outputs by name follow it
+        QMenu* viewMenu = nullptr;
+        QAction* liveViewAction = nullptr;           // Ctrl+L
         QMenu* helpMenu = nullptr;
         QAction* englishHelpAction = nullptr;
         QAction* frenchHelpAction = nullptr;
@@ -315,6 +322,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     // line (with one, the session's transmitter key holds it).
     KeyingSettings keyingKept_;
     QPointer<TransmitterDialog> transmitterDialog_;
+    QPointer<LiveViewWindow> liveView_;
     QString recorderTextBeforeEdit_;
     bool closeStarted_ = false;      // the window's close path has begun
     bool settingsInstalled_ = false; // a save of this run has put its file in place

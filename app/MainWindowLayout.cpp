@@ -211,6 +211,10 @@ void MainWindow::createMenu() {
     ui_.soundCardSeparator = ui_.soundCardMenu->addSeparator();
     ui_.soundCardSeparator->setObjectName(QStringLiteral("MenuSoundCardSeparator"));
 
+    ui_.viewMenu = ui_.mainMenu->addMenu(QStringLiteral("View"));
+    ui_.viewMenu->setObjectName(QStringLiteral("MenuView"));
+    ui_.liveViewAction = item(ui_.viewMenu, "MenuLiveView", QStringLiteral("Live view"), QKeySequence(Qt::CTRL | Qt::Key_L));
+
     ui_.helpMenu = ui_.mainMenu->addMenu(QStringLiteral("?"));
     ui_.helpMenu->setObjectName(QStringLiteral("menuhelp"));
     ui_.helpMenu->menuAction()->setObjectName(QStringLiteral("menuhelpAction"));

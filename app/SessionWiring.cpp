@@ -2,6 +2,7 @@
 // every change of the session shown in the controls. A value the session changes itself (a free-tone
 // text it refused, the other level bar, a filtered preset, the keys played) comes back through the same
 // control, whose handler then finds nothing more to do.
+#include "app/LiveViewWindow.h"
 #include "app/MainWindow.h"
 #include "app/SelcallPanel.h"
 
@@ -87,6 +88,7 @@ void MainWindow::connectHandlers() {
     // Without a keying line there is nothing to set up.
     ui_.transmitterAction->setEnabled(session_.transmitterKey() != nullptr);
     connect(ui_.transmitterAction, &QAction::triggered, this, [this] { openTransmitterDialog(); });
+    connect(ui_.liveViewAction, &QAction::triggered, this, [this] { openLiveView(); });
     connect(ui_.replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
     connect(ui_.clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
     connect(ui_.showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
@@ -156,6 +158,13 @@ void MainWindow::openTransmitterDialog() {
     connect(transmitterDialog_, &QDialog::finished, this, [this] { transmitterDialog_ = nullptr; });
     // OK may have changed the method: the indicator shows it.
     transmitterDialog_->open();
+}
+
+void MainWindow::openLiveView() {
+    if (!liveView_) liveView_ = new LiveViewWindow(session_, this); // a window of its own, deleted with this one
+    liveView_->show();
+    liveView_->raise();
+    liveView_->activateWindow();
 }
 
 void MainWindow::recorderKeyTyped(QChar& key) {

@@ -136,6 +136,7 @@ void ToneOutput::deviceOpened() {
 void ToneOutput::fillAndQueue(ChunkHeader* header) {
     if (stopRequested || !header->data) return;
     generator.renderChunk(header->data, header->bufferLength);
+    renderedSignal_.take(header->data, header->bufferLength);
     device_.write(header);
     ++chunksWritten;
 }

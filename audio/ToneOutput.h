@@ -2,6 +2,7 @@
 // The double-buffered output engine: two 250 ms chunks queued on the sound device, each returned chunk
 // rendered anew and queued again; a stop resets and closes the device and waits, serving events, for
 // its close. Everything runs on the UI thread; the device reports through AudioOutputClient.
+#include "audio/RenderedSignalTap.h"
 #include "audio/SignalGenerator.h"
 #include "audio/device/AudioOutputDevice.h"
 
@@ -51,6 +52,9 @@ public:
     // True while stopTone waits for the close; a start requested meanwhile is dropped.
     bool stopping() const { return stopDepth_ > 0; }
 
+    // A copy of the last chunk rendered, for the live view.
+    const RenderedSignalTap& renderedSignal() const { return renderedSignal_; }
+
 private:
     void fillAndQueue(ChunkHeader* header);
     void requestClose();
@@ -61,4 +65,5 @@ private:
     std::unique_ptr<ChunkBuffer> firstBufferStore_, secondBufferStore_;
     bool closeRequested_ = false; // once per playback
     int stopDepth_ = 0;
+    RenderedSignalTap renderedSignal_;
 };

@@ -108,6 +108,8 @@ public:
     PrecisionTimer* toneLengthTimer() const { return toneLengthTimer_; }
     PrecisionTimer* spacingTimer() const { return spacingTimer_; }
     QTimer* levelApplyTimer() const { return levelApplyTimer_; }
+    // The last chunk the engine rendered, for the live view.
+    const RenderedSignalTap& renderedSignal() const { return output_.renderedSignal(); }
 
 public slots:
     // ---- Playing ---------------------------------------------------------------------------------

@@ -33,7 +33,7 @@ void SoundCardMenuTest::listsTheOutputsEachTimeItOpens() {
     QVERIFY(form);
     QStringList titles;
     for (const QAction* menu : controlsOf(form).mainMenu->actions()) titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Sound card", "?"}));
+    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Sound card", "View", "?"}));
     QCOMPARE(controlsOf(form).soundCardMenu->menuAction(), controlsOf(form).mainMenu->actions().at(2));
 
     QCOMPARE(soundCardMenuEntries(*form), (QStringList{"[x] Default output", "-", "Null Output", "Mic && Line"}));
