@@ -1,6 +1,7 @@
 // The main window's life (creation, activation, closing), its keyboard rules, the wiring of every control
 // to its handler, and the handlers that only switch panels or close the window.
 #include "app/MainWindow.h"
+#include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
 
 #include "settings/AppVersion.h"
@@ -191,7 +192,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (key == Qt::Key_Escape && isPlainKey(event) &&
-        (canTakeFocus(ui_.closePresetsButton) || canTakeFocus(ui_.selcallPanel->closeButton()))) {
+        (canTakeFocus(ui_.closePresetsButton) || canTakeFocus(ui_.selcallPanel->closeButton()) ||
+         canTakeFocus(ui_.dcsPanel->closeButton()))) {
         hidePresets();
         event->accept();
         return;

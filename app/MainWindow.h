@@ -20,6 +20,7 @@
 class QAction;
 class QActionGroup;
 class SelcallPanel;
+class DcsPanel;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -162,6 +163,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setSelcallStandard(const SelcallStandard& standard) override;
     void setSelcallCall(const QString& digits) override;
     void setSoftEdges(int ms) override;
+    void setDcsCode(int code, bool inverted) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -192,9 +194,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void showSelectedPreset(int n);
     void showPresetPanel(bool shown);
     // Which panel takes the place of the CTCSS grid; the CTCSS grid itself when none.
-    enum class Panel { Ctcss, Presets, Selcall };
+    enum class Panel { Ctcss, Presets, Selcall, Dcs };
     void showPanel(Panel panel);
-    // SignallingMenu.cpp: the selective call panel and the soft edges.
+    // SignallingMenu.cpp: the selective call and DCS panels and the soft edges.
     void createSignallingMenu();
     void connectSignalling();
     void showSoftEdges();
@@ -239,6 +241,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QAction* showPresetsAction = nullptr;        // Ctrl+S
         QMenu* signallingMenu = nullptr;
         QAction* selcallAction = nullptr;            // Ctrl+K: the selective call panel
+        QAction* dcsAction = nullptr;                // Ctrl+D: the DCS panel
         QMenu* softEdgesMenu = nullptr;
         QActionGroup* softEdgesGroup = nullptr;      // Off, 1 ms .. 10 ms; the action's data is the ms
         QMenu* soundCardMenu = nullptr;              // filled with the outputs each time it opens
@@ -276,6 +279,7 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QGroupBox* ctcssPanel = nullptr;
         QGroupBox* presetPanel = nullptr;
         SelcallPanel* selcallPanel = nullptr; // in the CTCSS grid's place, as the presets
+        DcsPanel* dcsPanel = nullptr;         // there too
 
         // ---- levelGroup ----------------------------------------------------------------------
         QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top

@@ -2,6 +2,7 @@
 // order. Nothing here is connected to a handler (SessionWiring.cpp does that) and nothing here is computed
 // from the tone catalogue (NumberedControls.cpp does that when the window is created).
 #include "app/MainWindow.h"
+#include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
 
 #include "app/Pictures.h"
@@ -279,6 +280,9 @@ void MainWindow::createTonePanel() {
     ui_.selcallPanel = place(new SelcallPanel(session_, p), "GroupBoxSelcall", 272, 71, 345, 169);
     fillWith(ui_.selcallPanel, kSkyBlue);
     ui_.selcallPanel->hide();
+    ui_.dcsPanel = place(new DcsPanel(session_, p), "GroupBoxDCS", 272, 71, 345, 169);
+    fillWith(ui_.dcsPanel, kSkyBlue);
+    ui_.dcsPanel->hide();
 }
 
 void MainWindow::createVolumeGroup() {

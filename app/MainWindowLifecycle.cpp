@@ -90,6 +90,8 @@ void MainWindow::saveSettings() {
     s.selcallStandard = QString::fromLatin1(session_.selcallStandard().name);
     s.selcallCall = session_.selcallDigits();
     s.softEdgeMs = session_.softEdges();
+    s.dcsCode = session_.dcsCode();
+    s.dcsInverted = session_.dcsInverted();
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;

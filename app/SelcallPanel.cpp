@@ -45,6 +45,7 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     auto* standardLabel = placed(new QLabel(QStringLiteral("&Standard"), this), "selcallStandardLabel", {12, 30, 64, 20});
     standardCombo_ = placed(new QComboBox(this), "selcallStandardCombo", {80, 26, 110, 24});
     for (const SelcallStandard& standard : kSelcallStandards) standardCombo_->addItem(QString::fromLatin1(standard.name));
+    standardCombo_->setAccessibleName(QStringLiteral("Selective call standard"));
     standardLabel->setBuddy(standardCombo_);
 
     auto* digitsLabel = placed(new QLabel(QStringLiteral("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});

@@ -4,6 +4,7 @@
 // control, whose handler then finds nothing more to do.
 #include "app/LiveViewWindow.h"
 #include "app/MainWindow.h"
+#include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
 
 #include "app/SpinEdit.h"
@@ -314,7 +315,7 @@ void MainWindow::showPresetPanel(bool shown) { showPanel(shown ? Panel::Presets 
 
 void MainWindow::showPanel(Panel panel) {
     // The one shown first, then the others hidden: the place is never empty in between.
-    QWidget* panels[] = {ui_.ctcssPanel, ui_.presetPanel, ui_.selcallPanel};
+    QWidget* panels[] = {ui_.ctcssPanel, ui_.presetPanel, ui_.selcallPanel, ui_.dcsPanel};
     QWidget* shown = panels[static_cast<int>(panel)];
     shown->show();
     for (QWidget* other : panels)

@@ -1,11 +1,13 @@
-// The Signalling menu: the selective call panel and the soft tone edges.
+// The Signalling menu: the selective call and DCS panels and the soft tone edges.
 #include "app/MainWindow.h"
+#include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
 
 #include "audio/SoftEdges.h"
 #include "session/ToneSession.h"
 
 #include <QActionGroup>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,6 +20,11 @@ void MainWindow::createSignallingMenu() {
     ui_.selcallAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     ui_.selcallAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ui_.selcallAction); // live whether or not the menu was ever opened
+    ui_.dcsAction = ui_.signallingMenu->addAction(QStringLiteral("DCS"));
+    ui_.dcsAction->setObjectName(QStringLiteral("MenuDCS"));
+    ui_.dcsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    ui_.dcsAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui_.dcsAction);
     ui_.signallingMenu->addSeparator();
 
     ui_.softEdgesMenu = ui_.signallingMenu->addMenu(QStringLiteral("Soft edges"));
@@ -38,6 +45,11 @@ void MainWindow::connectSignalling() {
         ui_.selcallPanel->digitsEdit()->setFocus();
     });
     connect(ui_.selcallPanel, &SelcallPanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
+    connect(ui_.dcsAction, &QAction::triggered, this, [this] {
+        showPanel(Panel::Dcs);
+        ui_.dcsPanel->codeCombo()->setFocus();
+    });
+    connect(ui_.dcsPanel, &DcsPanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
     connect(ui_.softEdgesGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { session_.setSoftEdges(action->data().toInt()); });
     showSoftEdges();
@@ -53,6 +65,8 @@ void MainWindow::setSelcallStandard(const SelcallStandard& standard) {
 }
 
 void MainWindow::setSelcallCall(const QString& digits) { session_.setSelcallDigits(digits); }
+
+void MainWindow::setDcsCode(int code, bool inverted) { session_.setDcsCode(code, inverted); }
 
 void MainWindow::setSoftEdges(int ms) {
     session_.setSoftEdges(ms);

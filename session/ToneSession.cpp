@@ -113,9 +113,17 @@ void ToneSession::setSelcallDigits(const QString& text) {
 }
 
 void ToneSession::playDcs(int code, bool inverted) {
+    setDcsCode(code, inverted);
     dtmfKey_ = 0;
     singleTone_ = ToneSelection::dcs(code, inverted);
     toggle();
+}
+
+void ToneSession::setDcsCode(int code, bool inverted) {
+    if (!isDcsCode(code) || (code == dcsCode_ && inverted == dcsInverted_)) return;
+    dcsCode_ = code;
+    dcsInverted_ = inverted;
+    emit dcsChanged();
 }
 
 void ToneSession::playDtmfKey(int key) {

@@ -98,6 +98,8 @@ public:
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
     int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
+    int dcsCode() const { return dcsCode_; }       // the DCS code last chosen (23 for 023)
+    bool dcsInverted() const { return dcsInverted_; }
     bool waitingForKey() const { return awaitingKey_; }
     TransmitterKey* transmitterKey() const { return transmitterKey_; } // null without a keying line
     bool closing() const override { return closing_; }
@@ -140,6 +142,8 @@ public slots:
     // Soft edges of `ms` (1..10) milliseconds from the next playback on; 0 (or a value outside) turns
     // them off, and every sample is then as without them.
     void setSoftEdges(int ms);
+    // The DCS code the window offers (a standard code; any other changes nothing).
+    void setDcsCode(int code, bool inverted);
     void setSelcallDigits(const QString& text);
     virtual void applyLevels(); // the level check: a changed level restarts a playing tone
 
@@ -172,6 +176,7 @@ signals:
     void presetTextChanged(int n, const QString& text);
     void presetSelected(int n);
     void selcallChanged(); // the standard or the digits
+    void dcsChanged();     // the DCS code or its polarity
     void playbackStarting();            // the device was opened: the free tone is fixed while it plays
     void playingChanged(bool playing);  // the device reported open (true) or closed (false)
     void sequenceRunningChanged(bool running);
@@ -235,6 +240,8 @@ private:
     const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
     QString selcallDigits_ = kDefaultSelcallDigits;
     int softEdgeMs_ = 0;
+    int dcsCode_ = 23;
+    bool dcsInverted_ = false;
     QString recordedKeys_;
     std::array<QString, kPresetCount + 1> presetTexts_; // [0] unused
     int selectedPreset_ = 0;

@@ -2,6 +2,7 @@
 
 #include "audio/SoftEdges.h"
 #include "settings/SettingsNumber.h"
+#include "tones/DcsCodes.h"
 #include "tones/SelcallCall.h"
 
 #include <algorithm>
@@ -72,6 +73,9 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
             if (value.isEmpty() || selcallDigitsProblem(value).isEmpty()) target.setSelcallCall(value);
         } else if (key == u"SOFTEDGES=") {
             if (const auto v = inRange(number(), 0, kMaxSoftEdgeMs)) target.setSoftEdges(*v);
+        } else if (key == u"DCS=") {
+            if (const DcsCodeChoice dcs = parseDcsCode(value); dcs.problem.isEmpty())
+                target.setDcsCode(dcs.code, dcs.inverted);
         }
 
         if (key.startsWith(u"EDDTMF")) {

@@ -46,6 +46,7 @@ class SettingsTarget {
     virtual void setSelcallStandard(const SelcallStandard& standard) = 0;
     virtual void setSelcallCall(const QString& digits) = 0; // 0 to 16 digits 0-9
     virtual void setSoftEdges(int ms) = 0;                  // 0..10; 0: off
+    virtual void setDcsCode(int code, bool inverted) = 0;   // a standard code (23 for 023)
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared

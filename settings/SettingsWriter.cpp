@@ -1,5 +1,7 @@
 #include "settings/SettingsWriter.h"
 
+#include "tones/DcsCodes.h"
+
 namespace {
 QString line(const char* key, const QString& value) {
     return QString::fromLatin1(key) + value;
@@ -39,5 +41,6 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     lines.append(line("SELCALL=", s.selcallStandard));
     lines.append(line("SELCALLCALL=", s.selcallCall));
     lines.append(line("SOFTEDGES=", s.softEdgeMs));
+    lines.append(line("DCS=", dcsCodeText(s.dcsCode, s.dcsInverted)));
     return lines;
 }

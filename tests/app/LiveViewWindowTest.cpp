@@ -53,7 +53,7 @@ void LiveViewWindowTest::menuItemOpensOneView() {
     QVERIFY(form);
     QStringList titles;
     for (const QAction* menu : controlsOf(*form).mainMenu->actions()) titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Sound card", "View", "?"}));
+    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Signalling", "Sound card", "View", "?"}));
     auto* viewMenu = form->findChild<QMenu*>(QStringLiteral("MenuView"));
     auto* item = form->findChild<QAction*>(QStringLiteral("MenuLiveView"));
     QVERIFY(viewMenu && item);

@@ -100,7 +100,7 @@ void MainWindowCloseTest::closeBeforeFirstActivationKeepsTheFile() {
     QVERIFY(!form.settingsApplied);
     form.close();
     const QString text = iniText(dir);
-    QVERIFY2(text.contains("\r\nFTONE=1234\r\nLTONE=80\r\n") && text.endsWith("\r\nEDDTMF2=*0\r\nDEVICE=\r\n" + kDefaultKeyingLines),
+    QVERIFY2(text.contains("\r\nFTONE=1234\r\nLTONE=80\r\n") && text.endsWith("\r\nEDDTMF2=*0\r\nDEVICE=\r\n" + kDefaultKeyingLines + kDefaultSignallingLines),
              qPrintable(text));
 }
 

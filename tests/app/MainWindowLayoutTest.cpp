@@ -374,7 +374,8 @@ void MainWindowLayoutTest::accessibleNames() {
     // Every control that takes the focus, and the pictures, have a name a screen reader can announce.
     QList<QWidget*> controls;
     for (QWidget* w : controlsOf(form_).clientContent->findChildren<QWidget*>())
-        if (w->focusPolicy() & Qt::TabFocus) controls.append(w);
+        // (A combo box's popup list is a window of its own, named by the combo box.)
+        if (w->focusPolicy() & Qt::TabFocus && w->window() == controlsOf(form_).clientContent->window()) controls.append(w);
     controls << controlsOf(form_).ledOffImage << controlsOf(form_).ledOnImage;
     QVERIFY(controls.size() > 90);
     for (QWidget* w : controls) {

@@ -93,10 +93,10 @@ void MainWindowSettingsTest::everyValueSurvivesARestart() {
                        "LLEVEL=14\r\nRLEVEL=14\r\nCORFAC=-7\r\nCBDTMF=3\r\n"
                        "EDDTMF1=123A\r\nEDDTMF3=*#0\r\nEDDTMF10=D9\r\nDEVICE=%3\r\n"
                        "PTT=rig:1035:/dev/serial/by-id/usb-Radio_Interface:9600\r\nPTTLEAD=150\r\nPTTTAIL=2000\r\n"
-                       "TXTIMEOUT=0\r\n")
+                       "TXTIMEOUT=0\r\n%4")
             .arg(frame.height())
             .arg(frame.width())
-            .arg(kOddCardName);
+            .arg(kOddCardName, kDefaultSignallingLines);
     QCOMPARE(QString::fromUtf8(readBytes(dir.filePath("Pelmora.ini"))), expected);
     QVERIFY(!QFile::exists(dir.filePath("Pelmora.in_")));
     QCOMPARE(QFile::permissions(dir.filePath("Pelmora.ini")) &
@@ -210,7 +210,7 @@ void MainWindowSettingsTest::byteOrderMarkKept() {
     const QString text = decode.decode(written.sliced(mark.size()));
     QVERIFY(!decode.hasError());
     QVERIFY2(text.startsWith("[Pelmora V1.1.2 DX]\r\nPOSL=") && text.contains("\r\nFTONE=4321\r\n") &&
-                 text.endsWith("\r\nEDDTMF4=12\r\nDEVICE=\r\n" + kDefaultKeyingLines),
+                 text.endsWith("\r\nEDDTMF4=12\r\nDEVICE=\r\n" + kDefaultKeyingLines + kDefaultSignallingLines),
              qPrintable(text));
 }
 

@@ -20,6 +20,9 @@
 
 // What every file ends with while the keying is as a new copy has it.
 inline const QString kDefaultKeyingLines = QStringLiteral("PTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n");
+// The lines after the keying's: the five-tone call, the soft edges and the DCS code, as a new window has them.
+inline const QString kDefaultSignallingLines =
+    QStringLiteral("SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n");
 
 inline QByteArray readBytes(const QString& path) {
     QFile f(path);

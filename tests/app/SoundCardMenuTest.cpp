@@ -33,8 +33,8 @@ void SoundCardMenuTest::listsTheOutputsEachTimeItOpens() {
     QVERIFY(form);
     QStringList titles;
     for (const QAction* menu : controlsOf(form).mainMenu->actions()) titles << menu->text();
-    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Sound card", "View", "?"}));
-    QCOMPARE(controlsOf(form).soundCardMenu->menuAction(), controlsOf(form).mainMenu->actions().at(2));
+    QCOMPARE(titles, (QStringList{"&File", "DTMF Sequence", "Signalling", "Sound card", "View", "?"}));
+    QCOMPARE(controlsOf(form).soundCardMenu->menuAction(), controlsOf(form).mainMenu->actions().at(3));
 
     QCOMPARE(soundCardMenuEntries(*form), (QStringList{"[x] Default output", "-", "Null Output", "Mic && Line"}));
     fakes.soundCards.present = {{"USB Audio", true}, {"Null Output", false}}; // a card plugged in, made default
@@ -62,7 +62,7 @@ void SoundCardMenuTest::pickIsCheckedHandedOnAndSaved() {
     QVERIFY(pickSoundCard(*form, "Radio Interface"));
     QCOMPARE(fakes.soundCards.used, (QStringList{"USB Audio", "", "Radio Interface"}));
     QVERIFY(form->close());
-    QVERIFY2(iniText(dir).endsWith("\r\nCORFAC=0\r\nDEVICE=Radio Interface\r\n" + kDefaultKeyingLines), qPrintable(iniText(dir)));
+    QVERIFY2(iniText(dir).endsWith("\r\nCORFAC=0\r\nDEVICE=Radio Interface\r\n" + kDefaultKeyingLines + kDefaultSignallingLines), qPrintable(iniText(dir)));
     QCOMPARE(fakes.messages.shown, QStringList());
 }
 
@@ -134,13 +134,13 @@ void SoundCardMenuTest::missingSavedCardPlaysTheDefaultAndStaysSaved() {
     QCOMPARE(soundCardMenuEntries(*form), shown);
 
     form->sessionEnding(); // saves, the program goes on
-    QVERIFY2(iniText(dir).endsWith("\r\nDEVICE=Gone & Co\r\n" + kDefaultKeyingLines), qPrintable(iniText(dir)));
+    QVERIFY2(iniText(dir).endsWith("\r\nDEVICE=Gone & Co\r\n" + kDefaultKeyingLines + kDefaultSignallingLines), qPrintable(iniText(dir)));
     QVERIFY(pickSoundCard(*form, "Radio Interface"));
     QCOMPARE(fakes.soundCards.current(), QStringLiteral("Radio Interface"));
     QCOMPARE(soundCardMenuEntries(*form),
              (QStringList{"Default output", "-", "Null Output", "[x] Radio Interface", "USB Audio"}));
     QVERIFY(form->close());
-    QVERIFY2(iniText(dir).endsWith("\r\nDEVICE=Radio Interface\r\n" + kDefaultKeyingLines), qPrintable(iniText(dir)));
+    QVERIFY2(iniText(dir).endsWith("\r\nDEVICE=Radio Interface\r\n" + kDefaultKeyingLines + kDefaultSignallingLines), qPrintable(iniText(dir)));
     QCOMPARE(fakes.messages.shown, told); // once, whatever the menu showed since
 }
 

@@ -369,7 +369,7 @@ void TransmitterWindowTest::keyingKeptWithoutAKeyingLine() {
         QCOMPARE(fakes.messages.shown, QStringList());
     }
     const QByteArray written = readBytes(dir.filePath("Pelmora.ini"));
-    QVERIFY2(written.endsWith("\r\nDEVICE=\r\n" + keying), written.constData());
+    QVERIFY2(written.endsWith("\r\nDEVICE=\r\n" + keying + kDefaultSignallingLines.toUtf8()), written.constData());
 }
 
 QTEST_MAIN(TransmitterWindowTest)

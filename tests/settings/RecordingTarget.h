@@ -1,6 +1,7 @@
 #pragma once
 // Records each setter call of the settings reader as one line of text, in call order.
 #include "settings/SettingsReader.h"
+#include "tones/DcsCodes.h"
 
 #include <QStringList>
 
@@ -31,6 +32,7 @@ class RecordingTarget : public SettingsTarget {
     void setSelcallStandard(const SelcallStandard& standard) override { calls << QString("Selcall ") + standard.name; }
     void setSelcallCall(const QString& digits) override { calls << "Call " + digits; }
     void setSoftEdges(int v) override { add("SoftEdges", v); }
+    void setDcsCode(int code, bool inverted) override { calls << "Dcs " + dcsCodeText(code, inverted); }
 
   private:
     void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }

@@ -50,10 +50,11 @@ TEST(SettingsReader, Table) {
          {}},
         // The five-tone call and the soft edges: good values as read, bad lines ignored.
         {{"SELCALL=CCIR2", "SELCALL=zvei3", "SELCALLCALL=0123456789012345", "SELCALLCALL=", "SOFTEDGES=0",
-          "SOFTEDGES=10"},
-         {"Selcall CCIR2", "Selcall ZVEI3", "Call 0123456789012345", "Call ", "SoftEdges 0", "SoftEdges 10"}},
+          "SOFTEDGES=10", "DCS=754I", "DCS=23", "DCS=131n"},
+         {"Selcall CCIR2", "Selcall ZVEI3", "Call 0123456789012345", "Call ", "SoftEdges 0", "SoftEdges 10", "Dcs 754I",
+          "Dcs 023N", "Dcs 131N"}},
         {{"SELCALL=ZVEI4", "SELCALL=", "SELCALLCALL=12a45", "SELCALLCALL=01234567890123456", "SELCALLCALL= 123",
-          "SOFTEDGES=11", "SOFTEDGES=-1", "SOFTEDGES=5ms", "selcall=ZVEI1"},
+          "SOFTEDGES=11", "SOFTEDGES=-1", "SOFTEDGES=5ms", "selcall=ZVEI1", "DCS=024N", "DCS=023X", "DCS=", "DCS= 023"},
          {}},
     };
     for (const Case& c : cases) {

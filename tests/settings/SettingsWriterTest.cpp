@@ -40,7 +40,8 @@ TEST(SettingsWriter, ExampleFile) {
                                          "TXTIMEOUT=180\r\n"
                                          "SELCALL=ZVEI1\r\n"
                                          "SELCALLCALL=12345\r\n"
-                                         "SOFTEDGES=0\r\n"));
+                                         "SOFTEDGES=0\r\n"
+                                         "DCS=023N\r\n"));
 }
 
 TEST(SettingsWriter, ReadBackWithoutSelection) {
@@ -56,7 +57,8 @@ TEST(SettingsWriter, ReadBackWithoutSelection) {
     EXPECT_EQ(target.calls, (QStringList{"Left -8", "Top 0", "Height 0", "Width 0", "FreeTone ",
                                          "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
                                          "RightLevel 26", "Correction -50", "Preset10 99", "Device ",
-                                         "Ptt none", "LeadIn 200", "Tail 100", "Timeout 180"}));
+                                         "Ptt none", "LeadIn 200", "Tail 100", "Timeout 180", "Selcall ZVEI1",
+                                         "Call 12345", "SoftEdges 0", "Dcs 023N"}));
 }
 
 // The sound card's name is the last line before the keying and reads back exactly, whatever it holds, in every
@@ -72,13 +74,13 @@ TEST(SettingsWriter, DeviceNameReadsBackExactly) {
             s.presetTexts[10] = "D9";
             s.outputDevice = name;
             const QStringList lines = settingsLines(s);
-            ASSERT_GE(lines.size(), 5);
-            EXPECT_EQ(lines[lines.size() - 5], "DEVICE=" + name);
+            ASSERT_GE(lines.size(), 9);
+            EXPECT_EQ(lines[lines.size() - 9], "DEVICE=" + name);
             const LineList file = LineList::fromBytes(LineList{lines, encoding}.toBytes());
             RecordingTarget target;
             applySettingsLines(file.lines, target);
-            ASSERT_GE(target.calls.size(), 5);
-            EXPECT_EQ(target.calls[target.calls.size() - 5], "Device " + name) << static_cast<int>(encoding);
+            ASSERT_GE(target.calls.size(), 9);
+            EXPECT_EQ(target.calls[target.calls.size() - 9], "Device " + name) << static_cast<int>(encoding);
             EXPECT_EQ(target.calls.count("Device " + name), 1);
         }
     }
@@ -111,25 +113,28 @@ TEST(SettingsWriter, KeyingLinesReadBack) {
         const QStringList expected{"DEVICE=Radio Interface", "PTT=" + c.method,
                                    QString("PTTLEAD=%1").arg(c.leadInMs), QString("PTTTAIL=%1").arg(c.tailMs),
                                    QString("TXTIMEOUT=%1").arg(c.timeoutS)};
-        EXPECT_EQ(lines.mid(lines.size() - 8, 5), expected) << c.method.toStdString();
+        EXPECT_EQ(lines.mid(lines.size() - 9, 5), expected) << c.method.toStdString();
         RecordingTarget target;
         applySettingsLines(LineList::fromBytes(LineList{lines, LineEncoding::Utf8Bom}.toBytes()).lines, target);
         const QStringList read{"Device Radio Interface", "Ptt " + c.method, QString("LeadIn %1").arg(c.leadInMs),
                                QString("Tail %1").arg(c.tailMs), QString("Timeout %1").arg(c.timeoutS)};
-        EXPECT_EQ(target.calls.mid(target.calls.size() - 8, 5), read) << c.method.toStdString();
+        EXPECT_EQ(target.calls.mid(target.calls.size() - 9, 5), read) << c.method.toStdString();
     }
 }
 
-// The five-tone call and the soft edges are the last lines, and read back as written.
+// The five-tone call, the soft edges and the DCS code are the last lines, and read back as written.
 TEST(SettingsWriter, SelcallAndSoftEdgesReadBack) {
     SettingsSnapshot s;
     s.selcallStandard = "EIA";
     s.selcallCall = "0000000000000000";
     s.softEdgeMs = 7;
+    s.dcsCode = 754;
+    s.dcsInverted = true;
     const QStringList lines = settingsLines(s);
-    EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"SELCALL=EIA", "SELCALLCALL=0000000000000000", "SOFTEDGES=7"}));
+    EXPECT_EQ(lines.mid(lines.size() - 4),
+              (QStringList{"SELCALL=EIA", "SELCALLCALL=0000000000000000", "SOFTEDGES=7", "DCS=754I"}));
     RecordingTarget target;
     applySettingsLines(lines, target);
-    EXPECT_EQ(target.calls.mid(target.calls.size() - 3),
-              (QStringList{"Selcall EIA", "Call 0000000000000000", "SoftEdges 7"}));
+    EXPECT_EQ(target.calls.mid(target.calls.size() - 4),
+              (QStringList{"Selcall EIA", "Call 0000000000000000", "SoftEdges 7", "Dcs 754I"}));
 }

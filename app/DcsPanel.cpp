@@ -1,0 +1,75 @@
+#include "app/DcsPanel.h"
+
+#include "session/ToneSession.h"
+#include "tones/DcsCodes.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+namespace {
+template <class W> W* placed(W* widget, const char* name, QRect bounds) {
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(bounds);
+    return widget;
+}
+} // namespace
+
+DcsPanel::DcsPanel(ToneSession& session, QWidget* parent) : QGroupBox(QStringLiteral("DCS"), parent), session_(session) {
+    closeButton_ = placed(new QPushButton(QStringLiteral(" "), this), "BitBtnCloseDCS", {320, 8, 25, 25});
+    closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+    closeButton_->setAccessibleName(QStringLiteral("Close DCS"));
+    closeButton_->setAutoDefault(false);
+
+    auto* codeLabel = placed(new QLabel(QStringLiteral("C&ode"), this), "dcsCodeLabel", {12, 30, 64, 20});
+    codeCombo_ = placed(new QComboBox(this), "dcsCodeCombo", {80, 26, 80, 24});
+    for (int code : kDcsCodes) codeCombo_->addItem(dcsCodeText(code, false).chopped(1), code);
+    codeCombo_->setAccessibleName(QStringLiteral("DCS code"));
+    codeLabel->setBuddy(codeCombo_);
+
+    auto* polarityLabel = placed(new QLabel(QStringLiteral("&Polarity"), this), "dcsPolarityLabel", {12, 64, 64, 20});
+    polarityCombo_ = placed(new QComboBox(this), "dcsPolarityCombo", {80, 60, 130, 24});
+    polarityCombo_->addItem(QStringLiteral("Normal (N)"));
+    polarityCombo_->addItem(QStringLiteral("Inverted (I)"));
+    polarityCombo_->setAccessibleName(QStringLiteral("DCS polarity"));
+    polarityLabel->setBuddy(polarityCombo_);
+
+    startButton_ = placed(new QPushButton(QStringLiteral("Start"), this), "dcsStartButton", {240, 59, 90, 26});
+    startButton_->setAutoDefault(false);
+
+    codewordLabel_ = placed(new QLabel(this), "dcsCodewordLabel", {12, 96, 320, 64});
+    codewordLabel_->setWordWrap(true);
+    codewordLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    connect(closeButton_, &QPushButton::clicked, this, &DcsPanel::closeRequested);
+    connect(codeCombo_, &QComboBox::currentIndexChanged, this, &DcsPanel::chosen);
+    connect(polarityCombo_, &QComboBox::currentIndexChanged, this, &DcsPanel::chosen);
+    connect(startButton_, &QPushButton::clicked, this,
+            [this] { session_.playDcs(session_.dcsCode(), session_.dcsInverted()); });
+    connect(&session_, &ToneSession::dcsChanged, this, &DcsPanel::showCode);
+    connect(&session_, &ToneSession::onAirChanged, this, &DcsPanel::showPlaying);
+    showCode();
+    showPlaying();
+}
+
+void DcsPanel::chosen() {
+    session_.setDcsCode(codeCombo_->currentData().toInt(), polarityCombo_->currentIndex() == 1);
+}
+
+void DcsPanel::showCode() {
+    const int index = codeCombo_->findData(session_.dcsCode());
+    if (index >= 0 && index != codeCombo_->currentIndex()) codeCombo_->setCurrentIndex(index);
+    const int polarity = session_.dcsInverted() ? 1 : 0;
+    if (polarity != polarityCombo_->currentIndex()) polarityCombo_->setCurrentIndex(polarity);
+    const std::uint32_t codeword = dcsCodeword(session_.dcsCode(), session_.dcsInverted()).value_or(0);
+    codewordLabel_->setText(QStringLiteral("%1: codeword 0x%2, sent again and again at 134.4 bit/s")
+                                .arg(dcsCodeText(session_.dcsCode(), session_.dcsInverted()),
+                                     QString::number(codeword, 16).rightJustified(6, u'0').toUpper()));
+}
+
+void DcsPanel::showPlaying() {
+    // While a DCS code is on the air the button stops it, as Start does.
+    const bool dcsOnAir = session_.onAir() && session_.selection().kind == ToneSelection::Kind::Dcs;
+    startButton_->setText(dcsOnAir ? QStringLiteral("Stop") : QStringLiteral("Start"));
+}
