@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyle>
 
 namespace {
@@ -58,6 +59,8 @@ void DcsPanel::chosen() {
 }
 
 void DcsPanel::showCode() {
+    const QSignalBlocker blockCode(codeCombo_); // setting one combo box must not hand on the other's old value
+    const QSignalBlocker blockPolarity(polarityCombo_);
     const int index = codeCombo_->findData(session_.dcsCode());
     if (index >= 0 && index != codeCombo_->currentIndex()) codeCombo_->setCurrentIndex(index);
     const int polarity = session_.dcsInverted() ? 1 : 0;
