@@ -15,6 +15,7 @@
 
 #include "timer/PrecisionTimer.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
@@ -65,21 +66,25 @@ double measuredFrequency(const std::vector<std::int16_t>& samples, std::size_t f
     return (crossings - 1) * 44100.0 / (last - first);
 }
 
-// The DTMF digits multimon-ng hears in a capture (it needs raw 22050 Hz mono s16, made by sox).
-std::string decodeDtmf(const QString& wav) {
+// What multimon-ng's `decoder` hears in a capture (it needs raw 22050 Hz mono s16, made by sox): the text of
+// its lines, one after the other.
+std::string decoded(const QString& wav, const QString& decoder) {
     QProcess sox;
     sox.start("sox", {wav, "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "1", "-"});
     if (!sox.waitForFinished(60000)) return "sox failed";
     QProcess multimon;
-    multimon.start("multimon-ng", {"-q", "-a", "DTMF", "-t", "raw", "-"});
+    multimon.start("multimon-ng", {"-q", "-a", decoder, "-t", "raw", "-"});
     multimon.write(sox.readAllStandardOutput());
     multimon.closeWriteChannel();
     if (!multimon.waitForFinished(60000)) return "multimon-ng failed";
-    std::string digits;
+    std::string heard;
+    const QByteArray prefix = decoder.toLatin1() + ": ";
     for (const QByteArray& line : multimon.readAllStandardOutput().split('\n'))
-        if (line.startsWith("DTMF: ")) digits += line.mid(6).trimmed().toStdString();
-    return digits;
+        if (line.startsWith(prefix)) heard += line.mid(prefix.size()).trimmed().toStdString();
+    return heard;
 }
+
+std::string decodeDtmf(const QString& wav) { return decoded(wav, "DTMF"); }
 
 bool idle(MainWindow& form) {
     return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();
@@ -197,6 +202,37 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     }
     EXPECT_EQ(decodeDtmf(dir.filePath("preset.wav")), "#9*0");
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
+}
+
+// A ZVEI1 call typed into the selective call panel and sent: one gapless run of five 70 ms tones, which
+// multimon-ng's ZVEI1 decoder prints as the call.
+TEST_F(WindowRealPath, SelectiveCallFromThePanelDecodes) {
+    PrivateSoundServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("call.wav"));
+    ASSERT_TRUE(capture.start());
+    RtAudioOutput device;
+    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
+    RtAudioSoundCards soundCards(device);
+    MainWindow form(WindowServices{session, messages_, soundCards});
+    form.settingsDir = settingsDir_->path();
+    form.show();
+    form.applySettingsOnce();
+    form.findChild<QAction*>("MenuSelcall")->trigger();
+    auto* digits = form.findChild<QLineEdit*>("selcallDigitsEdit");
+    ASSERT_TRUE(digits && digits->isVisible());
+    digits->clear();
+    QTest::keyClicks(digits, "12345");
+    form.findChild<QPushButton*>("selcallSendButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return idle(form) && !form.session().onAir(); }));
+    serveEventsFor(std::chrono::milliseconds(500));
+    capture.stop();
+    EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
+    EXPECT_EQ(decoded(dir.filePath("call.wav"), "ZVEI1"), "12345");
+    const std::vector<ToneRun> runs = toneRuns(capture.samples());
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_EQ(runs[0].off - runs[0].on, 15435u); // 350 ms, to the frame
 }
 
 TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
@@ -325,7 +361,8 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
         QFile file(ini);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().endsWith("\r\nDEVICE=" + c.saved.toUtf8() +
-                                            "\r\nPTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n"));
+                                            "\r\nPTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n"
+                                             "SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n"));
     }
 }
 
