@@ -1,5 +1,6 @@
 #include "app/DcsPanel.h"
 
+#include "app/PanelParts.h"
 #include "session/ToneSession.h"
 #include "tones/DcsCodes.h"
 
@@ -7,39 +8,27 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QStyle>
-
-namespace {
-template <class W> W* placed(W* widget, const char* name, QRect bounds) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(bounds);
-    return widget;
-}
-} // namespace
 
 DcsPanel::DcsPanel(ToneSession& session, QWidget* parent) : QGroupBox(QStringLiteral("DCS"), parent), session_(session) {
-    closeButton_ = placed(new QPushButton(QStringLiteral(" "), this), "BitBtnCloseDCS", {320, 8, 25, 25});
-    closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    closeButton_->setAccessibleName(QStringLiteral("Close DCS"));
-    closeButton_->setAutoDefault(false);
+    closeButton_ = makePanelCloseButton(this, "BitBtnCloseDCS", QStringLiteral("Close DCS"));
 
-    auto* codeLabel = placed(new QLabel(QStringLiteral("C&ode"), this), "dcsCodeLabel", {12, 30, 64, 20});
-    codeCombo_ = placed(new QComboBox(this), "dcsCodeCombo", {80, 26, 80, 24});
+    auto* codeLabel = placedControl(new QLabel(QStringLiteral("C&ode"), this), "dcsCodeLabel", {12, 30, 64, 20});
+    codeCombo_ = placedControl(new QComboBox(this), "dcsCodeCombo", {80, 26, 80, 24});
     for (int code : kDcsCodes) codeCombo_->addItem(dcsCodeText(code, false).chopped(1), code);
     codeCombo_->setAccessibleName(QStringLiteral("DCS code"));
     codeLabel->setBuddy(codeCombo_);
 
-    auto* polarityLabel = placed(new QLabel(QStringLiteral("&Polarity"), this), "dcsPolarityLabel", {12, 64, 64, 20});
-    polarityCombo_ = placed(new QComboBox(this), "dcsPolarityCombo", {80, 60, 130, 24});
+    auto* polarityLabel = placedControl(new QLabel(QStringLiteral("&Polarity"), this), "dcsPolarityLabel", {12, 64, 64, 20});
+    polarityCombo_ = placedControl(new QComboBox(this), "dcsPolarityCombo", {80, 60, 130, 24});
     polarityCombo_->addItem(QStringLiteral("Normal (N)"));
     polarityCombo_->addItem(QStringLiteral("Inverted (I)"));
     polarityCombo_->setAccessibleName(QStringLiteral("DCS polarity"));
     polarityLabel->setBuddy(polarityCombo_);
 
-    startButton_ = placed(new QPushButton(QStringLiteral("Start"), this), "dcsStartButton", {240, 59, 90, 26});
+    startButton_ = placedControl(new QPushButton(QStringLiteral("Start"), this), "dcsStartButton", {240, 59, 90, 26});
     startButton_->setAutoDefault(false);
 
-    codewordLabel_ = placed(new QLabel(this), "dcsCodewordLabel", {12, 96, 320, 64});
+    codewordLabel_ = placedControl(new QLabel(this), "dcsCodewordLabel", {12, 96, 320, 64});
     codewordLabel_->setWordWrap(true);
     codewordLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 

@@ -1,5 +1,6 @@
 #include "app/SelcallPanel.h"
 
+#include "app/PanelParts.h"
 #include "session/ToneSession.h"
 #include "tones/SelcallCall.h"
 
@@ -9,14 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
-#include <QStyle>
 
 namespace {
-template <class W> W* placed(W* widget, const char* name, QRect bounds) {
-    widget->setObjectName(QString::fromLatin1(name));
-    widget->setGeometry(bounds);
-    return widget;
-}
 
 // "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent.
 QString callText(const SelcallStandard& standard, const QString& digits) {
@@ -37,28 +32,25 @@ QString callText(const SelcallStandard& standard, const QString& digits) {
 
 SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     : QGroupBox(QStringLiteral("Selective call"), parent), session_(session) {
-    closeButton_ = placed(new QPushButton(QStringLiteral(" "), this), "BitBtnCloseSelcall", {320, 8, 25, 25});
-    closeButton_->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    closeButton_->setAccessibleName(QStringLiteral("Close selective call"));
-    closeButton_->setAutoDefault(false);
+    closeButton_ = makePanelCloseButton(this, "BitBtnCloseSelcall", QStringLiteral("Close selective call"));
 
-    auto* standardLabel = placed(new QLabel(QStringLiteral("&Standard"), this), "selcallStandardLabel", {12, 30, 64, 20});
-    standardCombo_ = placed(new QComboBox(this), "selcallStandardCombo", {80, 26, 110, 24});
+    auto* standardLabel = placedControl(new QLabel(QStringLiteral("S&tandard"), this), "selcallStandardLabel", {12, 30, 64, 20});
+    standardCombo_ = placedControl(new QComboBox(this), "selcallStandardCombo", {80, 26, 110, 24});
     for (const SelcallStandard& standard : kSelcallStandards) standardCombo_->addItem(QString::fromLatin1(standard.name));
     standardCombo_->setAccessibleName(QStringLiteral("Selective call standard"));
     standardLabel->setBuddy(standardCombo_);
 
-    auto* digitsLabel = placed(new QLabel(QStringLiteral("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});
-    digitsEdit_ = placed(new QLineEdit(this), "selcallDigitsEdit", {80, 60, 150, 24});
+    auto* digitsLabel = placedControl(new QLabel(QStringLiteral("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});
+    digitsEdit_ = placedControl(new QLineEdit(this), "selcallDigitsEdit", {80, 60, 150, 24});
     digitsEdit_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kSelcallMaxDigits)), digitsEdit_));
     digitsEdit_->setAccessibleName(QStringLiteral("Call digits"));
     digitsLabel->setBuddy(digitsEdit_);
 
-    sendButton_ = placed(new QPushButton(QStringLiteral("Send"), this), "selcallSendButton", {240, 59, 90, 26});
+    sendButton_ = placedControl(new QPushButton(QStringLiteral("Send"), this), "selcallSendButton", {240, 59, 90, 26});
     sendButton_->setAutoDefault(false);
 
-    tonesLabel_ = placed(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
+    tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
     tonesLabel_->setWordWrap(true);
     tonesLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
