@@ -4,6 +4,9 @@
 #include "settings/LineList.h"
 #include "settings/SettingsNumber.h"
 #include "settings/SettingsReader.h"
+#include "audio/SoftEdges.h"
+#include "tones/DcsCodes.h"
+#include "tones/SelcallCall.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +38,14 @@ class CheckingTarget : public SettingsTarget {
     void setKeyLeadIn(int ms) override { require(ms >= 0 && ms <= 2000); }
     void setKeyTail(int ms) override { require(ms >= 0 && ms <= 2000); }
     void setKeyTimeout(int s) override { require(s >= 0 && s <= 86400); }
+    void setSelcallStandard(const SelcallStandard& standard) override {
+        require(selcallStandardNamed(QString::fromLatin1(standard.name)) == &standard);
+    }
+    void setSelcallCall(const QString& digits) override {
+        require(digits.isEmpty() || selcallDigitsProblem(digits).isEmpty());
+    }
+    void setSoftEdges(int ms) override { require(ms >= 0 && ms <= kMaxSoftEdgeMs); }
+    void setDcsCode(int code, bool) override { require(isDcsCode(code)); }
 };
 } // namespace
 
