@@ -59,29 +59,38 @@ class Rigctld:
 
 
 class KeyWatcher(threading.Thread):
-    """Asks rigctld for the key over one connection as fast as it answers; every change with its time."""
+    """Asks rigctld for the key over one connection as fast as it answers; every change with its time. A
+    connection that stalls (a loaded machine) is opened again; the watch ends when rigctld is gone."""
 
     def __init__(self, port):
         super().__init__(daemon=True)
-        self.changes, self.stopped, self.port = [], False, port
+        self.changes, self.stopped, self.port, self.errors = [], False, port, []
 
     def run(self):
         state = None
-        try:
-            with socket.create_connection(('127.0.0.1', self.port), timeout=2) as s:
-                reader = s.makefile('r')
-                while not self.stopped:
-                    s.sendall(b't\n')
-                    line = reader.readline().strip()
-                    if not line:
-                        return
-                    now = time.monotonic()
-                    if line != state:
-                        self.changes.append((now, line))
-                        state = line
-                    time.sleep(0.001)
-        except OSError:
-            return
+        while not self.stopped:
+            try:
+                with socket.create_connection(('127.0.0.1', self.port), timeout=5) as s:
+                    reader = s.makefile('r')
+                    while not self.stopped:
+                        s.sendall(b't\n')
+                        raw = reader.readline()
+                        if not raw:
+                            return  # rigctld closed the connection: it is gone
+                        line = raw.strip()
+                        if not line:
+                            self.errors.append('blank line')
+                            continue
+                        now = time.monotonic()
+                        if line != state:
+                            self.changes.append((now, line))
+                            state = line
+                        time.sleep(0.001)
+            except ConnectionRefusedError:
+                return  # rigctld is gone
+            except OSError as error:
+                self.errors.append(repr(error))
+                time.sleep(0.01)
 
 
 class MonitorStream(threading.Thread):
@@ -137,7 +146,14 @@ def on_air_run(server, *args, kill_rig_after=None):
     rig = Rigctld()
     watcher = KeyWatcher(rig.port)
     watcher.start()
+    deadline = time.monotonic() + 10  # the key is watched before pelmora-send starts: its first state is seen
+    while not watcher.changes and time.monotonic() < deadline:
+        time.sleep(0.005)
+    if not watcher.changes:
+        rig.kill()
+        raise RuntimeError(f'rigctld does not answer the key watcher (errors: {watcher.errors})')
     monitor = MonitorStream(server)
+    process = None
     try:
         process = subprocess.Popen([SEND, '--ptt', rig.method(), *args], env=server.env,
                                    stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -145,6 +161,8 @@ def on_air_run(server, *args, kill_rig_after=None):
             deadline = time.monotonic() + 10
             while not any(state == '1' for _, state in watcher.changes) and time.monotonic() < deadline:
                 time.sleep(0.005)
+            if not any(state == '1' for _, state in watcher.changes):
+                raise RuntimeError(f'the key was not seen on within 10 s (watcher: {watcher.errors}, states {watcher.changes[:6]}, pelmora-send running: {process.poll() is None})')
             time.sleep(kill_rig_after)
             killed_at = time.monotonic()
             rig.kill()
@@ -155,6 +173,9 @@ def on_air_run(server, *args, kill_rig_after=None):
         monitor.stop()
         return process.returncode, err, watcher.changes, monitor.sound_times(), killed_at, tone_runs(monitor.samples())
     finally:
+        if process is not None and process.poll() is None:
+            process.kill()
+            process.wait()
         watcher.stopped = True
         monitor.stop()
         rig.kill()
