@@ -34,20 +34,31 @@ def free_port():
 
 
 class Rigctld:
-    """rigctld with the dummy rig (keyed only with its PTT type RIG) on a free local port."""
+    """rigctld with the dummy rig (keyed only with its PTT type RIG) on a free local port. It counts as started
+    once it answers a key query: a bare connection could be the probe meeting itself (a local connect to a port
+    nobody listens on yet may connect to its own ephemeral port), which would leave rigctld unable to bind."""
 
     def __init__(self):
-        self.port = free_port()
-        self.process = subprocess.Popen(['rigctld', '-m', '1', '-P', 'RIG', '-T', '127.0.0.1', '-t', str(self.port)],
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.monotonic() + 10
-        while time.monotonic() < deadline:
-            try:
-                socket.create_connection(('127.0.0.1', self.port), timeout=0.2).close()
-                return
-            except OSError:
+        for _ in range(5):
+            self.port = free_port()
+            self.process = subprocess.Popen(
+                ['rigctld', '-m', '1', '-P', 'RIG', '-T', '127.0.0.1', '-t', str(self.port)],
+                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            deadline = time.monotonic() + 10
+            while time.monotonic() < deadline and self.process.poll() is None:
+                if self.answers():
+                    return
                 time.sleep(0.05)
+            self.kill()  # it could not take the port, or does not answer: another port
         raise RuntimeError('rigctld did not start')
+
+    def answers(self):
+        try:
+            with socket.create_connection(('127.0.0.1', self.port), timeout=1) as s:
+                s.sendall(b't\n')
+                return s.makefile('r').readline().strip() == '0'
+        except OSError:
+            return False
 
     def method(self):
         return f'rigctld:127.0.0.1:{self.port}'
@@ -60,7 +71,8 @@ class Rigctld:
 
 class KeyWatcher(threading.Thread):
     """Asks rigctld for the key over one connection as fast as it answers; every change with its time. A
-    connection that stalls (a loaded machine) is opened again; the watch ends when rigctld is gone."""
+    connection that fails, stalls or is closed is opened again until the watch is stopped (rigctld may be
+    killed on purpose mid-run); what went wrong is kept in `errors`."""
 
     def __init__(self, port):
         super().__init__(daemon=True)
@@ -76,21 +88,19 @@ class KeyWatcher(threading.Thread):
                         s.sendall(b't\n')
                         raw = reader.readline()
                         if not raw:
-                            return  # rigctld closed the connection: it is gone
+                            self.errors.append('connection closed')
+                            break
                         line = raw.strip()
                         if not line:
-                            self.errors.append('blank line')
                             continue
                         now = time.monotonic()
                         if line != state:
                             self.changes.append((now, line))
                             state = line
                         time.sleep(0.001)
-            except ConnectionRefusedError:
-                return  # rigctld is gone
             except OSError as error:
                 self.errors.append(repr(error))
-                time.sleep(0.01)
+            time.sleep(0.01)
 
 
 class MonitorStream(threading.Thread):
@@ -151,7 +161,7 @@ def on_air_run(server, *args, kill_rig_after=None):
         time.sleep(0.005)
     if not watcher.changes:
         rig.kill()
-        raise RuntimeError(f'rigctld does not answer the key watcher (errors: {watcher.errors})')
+        raise RuntimeError(f'rigctld does not answer the key watcher (errors: {watcher.errors[:5]})')
     monitor = MonitorStream(server)
     process = None
     try:
@@ -162,7 +172,7 @@ def on_air_run(server, *args, kill_rig_after=None):
             while not any(state == '1' for _, state in watcher.changes) and time.monotonic() < deadline:
                 time.sleep(0.005)
             if not any(state == '1' for _, state in watcher.changes):
-                raise RuntimeError(f'the key was not seen on within 10 s (watcher: {watcher.errors}, states {watcher.changes[:6]}, pelmora-send running: {process.poll() is None})')
+                raise RuntimeError(f'the key was not seen on within 10 s (watcher: {watcher.errors[:5]}, states {watcher.changes[:6]})')
             time.sleep(kill_rig_after)
             killed_at = time.monotonic()
             rig.kill()
