@@ -61,7 +61,6 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     connect(digitsEdit_, &QLineEdit::returnPressed, &session_, &ToneSession::playSelcall);
     connect(sendButton_, &QPushButton::clicked, &session_, &ToneSession::playSelcall);
     connect(&session_, &ToneSession::selcallChanged, this, &SelcallPanel::showCall);
-    connect(&session_, &ToneSession::playingChanged, this, &SelcallPanel::showPlaying);
     connect(&session_, &ToneSession::onAirChanged, this, &SelcallPanel::showPlaying);
     showCall();
 }
@@ -72,10 +71,10 @@ void SelcallPanel::showCall() {
     if (standardCombo_->currentText() != name) standardCombo_->setCurrentText(name);
     if (digitsEdit_->text() != session_.selcallDigits()) digitsEdit_->setText(session_.selcallDigits());
     tonesLabel_->setText(callText(standard, session_.selcallDigits()));
-    sendButton_->setEnabled(!session_.selcallDigits().isEmpty() || session_.onAir());
+    showPlaying();
 }
 
-void SelcallPanel::showPlaying(bool) {
+void SelcallPanel::showPlaying() {
     // While a call is on the air the button stops it, as Start does.
     const bool callOnAir = session_.onAir() && session_.selection().kind == ToneSelection::Kind::Selcall;
     sendButton_->setText(callOnAir ? QStringLiteral("Stop") : QStringLiteral("Send"));

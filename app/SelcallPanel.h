@@ -23,7 +23,7 @@ signals:
 
 private:
     void showCall();           // the session's standard and digits, and the tones they make
-    void showPlaying(bool playing);
+    void showPlaying(); // Send or Stop, and whether there is a call to send
 
     ToneSession& session_;
     QPushButton* closeButton_ = nullptr;

@@ -50,6 +50,18 @@ void drawSmooth(QPainter& p, const QPolygonF& trace) {
     p.setRenderHint(QPainter::Antialiasing, false);
 }
 
+// A vertical grid line at `x` and its label under the plot; the last label, which carries the unit, ends at the
+// plot's edge.
+void drawXTick(QPainter& p, const QRect& plot, int x, const QString& label, bool last, const Colours& c) {
+    p.setPen(c.grid);
+    p.drawLine(x, plot.top(), x, plot.bottom());
+    p.setPen(c.text);
+    if (last)
+        p.drawText(QRect(x - 100, plot.bottom() + 2, 100, kAxisHeight - 2), Qt::AlignRight | Qt::AlignTop, label);
+    else
+        p.drawText(QRect(x - 40, plot.bottom() + 2, 80, kAxisHeight - 2), Qt::AlignHCenter | Qt::AlignTop, label);
+}
+
 void drawTitle(QPainter& p, const QRect& plot, const QString& title, const Colours& c) {
     p.setPen(c.text);
     p.drawText(QRect(plot.left(), plot.top() - kTitleHeight, plot.width(), kTitleHeight),
@@ -71,15 +83,8 @@ void paintWaveform(QPainter& p, const QRect& plot, const SignalPicture& picture,
     // Time: every 5 ms from the block's start.
     for (int ms = 0; ms <= static_cast<int>(kWaveformMs); ms += 5) {
         const int x = plot.left() + static_cast<int>(std::lround(ms / kWaveformMs * plot.width()));
-        p.setPen(c.grid);
-        p.drawLine(x, plot.top(), x, plot.bottom());
-        p.setPen(c.text);
-        if (ms == static_cast<int>(kWaveformMs)) // the last, with the unit, ends at the plot's edge
-            p.drawText(QRect(x - 80, plot.bottom() + 2, 80, kAxisHeight - 2), Qt::AlignRight | Qt::AlignTop,
-                       QStringLiteral("%1 ms").arg(ms));
-        else
-            p.drawText(QRect(x - 30, plot.bottom() + 2, 60, kAxisHeight - 2), Qt::AlignHCenter | Qt::AlignTop,
-                       QString::number(ms));
+        const bool last = ms == static_cast<int>(kWaveformMs);
+        drawXTick(p, plot, x, last ? QStringLiteral("%1 ms").arg(ms) : QString::number(ms), last, c);
     }
     p.setPen(c.frame);
     p.drawRect(plot);
@@ -118,15 +123,8 @@ void paintSpectrum(QPainter& p, const QRect& plot, const SignalPicture& picture,
     const double step = niceStep(spanHz, 8);
     for (double hz = 0.0; hz <= spanHz + 1e-9; hz += step) {
         const int x = static_cast<int>(std::lround(xOf(hz)));
-        p.setPen(c.grid);
-        p.drawLine(x, plot.top(), x, plot.bottom());
-        p.setPen(c.text);
-        if (hz + step > spanHz + 1e-9) // the last, with the unit, ends at the plot's edge
-            p.drawText(QRect(x - 100, plot.bottom() + 2, 100, kAxisHeight - 2), Qt::AlignRight | Qt::AlignTop,
-                       QStringLiteral("%1 Hz").arg(hz));
-        else
-            p.drawText(QRect(x - 40, plot.bottom() + 2, 80, kAxisHeight - 2), Qt::AlignHCenter | Qt::AlignTop,
-                       QString::number(hz));
+        const bool last = hz + step > spanHz + 1e-9;
+        drawXTick(p, plot, x, last ? QStringLiteral("%1 Hz").arg(hz) : QString::number(hz), last, c);
     }
     p.setPen(c.frame);
     p.drawRect(plot);

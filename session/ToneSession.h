@@ -80,7 +80,7 @@ public:
     const QString& freeToneText() const { return freeToneText_; }
     // What Start plays: the DTMF key last chosen, else the single tone last chosen.
     ToneSelection selection() const { return dtmfKey_ ? ToneSelection::dtmfKey(dtmfKey_) : singleTone_; }
-    ToneSelection singleTone() const { return singleTone_; } // the free tone, burst or CTCSS tone last chosen
+    ToneSelection singleTone() const { return singleTone_; } // the single tone, call or DCS code last chosen
     int leftLevel() const { return leftLevel_; } // dB of attenuation, 0..26
     int rightLevel() const { return rightLevel_; }
     bool leftOn() const { return leftOn_; }
