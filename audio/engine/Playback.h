@@ -1,0 +1,59 @@
+#pragma once
+// One transmission as the sound thread plays it: silence for the transmitter's lead-in, then its steps in
+// order, each a signal or silence for a number of frames (the last may last until stopped). A single tone is
+// one step (and the spacing after it a silent one); a DTMF sequence is its keys with the spacings between
+// them; a five-tone call is one step. The window's thread builds it whole, with a generator whose tables are
+// already made for its levels, and hands it to the sound thread, which renders from it and hands it back
+// when it has ended. Nothing is allocated or freed on the sound thread.
+#include "audio/SignalGenerator.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+inline constexpr std::int64_t kUntilStopped = -1;
+
+struct PlaybackStep {
+    bool silence = false;
+    double frequency = 0.0;       // a single tone, or the low tone of a DTMF pair
+    double secondFrequency = 0.0; // the high tone of a DTMF pair
+    int dtmfKey = 0;              // 1..16 for a DTMF key, else 0
+    std::vector<SignalGenerator::CallTone> call;  // a five-tone call (its tones and their end frames)
+    std::optional<std::uint32_t> dcsCodeword;     // a DCS code
+    std::int64_t frames = kUntilStopped;
+};
+
+struct PlaybackLevels {
+    double leftAmplitude = 0.0; // linear; 0 for a channel switched off
+    double rightAmplitude = 0.0;
+    long double correctionFactor = 1.0L; // 1 + correction/1000
+    int riseFrames = 0;                  // soft edges: each signal step's rise
+    int fallFrames = 0;                  // and its fall (also after a Stop)
+};
+
+class Playback {
+public:
+    // Takes the generator's buffers and builds its tables for `levels` (window's thread).
+    Playback(std::uint32_t id, const PlaybackLevels& levels);
+    Playback(const Playback&) = delete;
+    Playback& operator=(const Playback&) = delete;
+
+    // The generator's buffers could be taken (it renders silence otherwise).
+    bool complete() const { return complete_; }
+    std::uint32_t id() const { return id_; }
+    const PlaybackLevels& levels() const { return levels_; }
+
+    std::int64_t leadInFrames = 0;
+    std::vector<PlaybackStep> steps;
+
+    // ---- The sound thread's ---------------------------------------------------------------------------
+    // Renders `frames` frames of the step `step`, `stepFrame` frames into it, into `out`; begins the step's
+    // signal anew when `stepFrame` is 0 or `restart` is set.
+    void renderStep(std::size_t step, std::int64_t stepFrame, AudioSample* out, int frames, bool restart);
+
+private:
+    std::uint32_t id_;
+    PlaybackLevels levels_;
+    SignalGenerator generator_;
+    bool complete_ = false;
+};
