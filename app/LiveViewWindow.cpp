@@ -101,7 +101,7 @@ double LiveViewWindow::spanHz() const {
 
 void LiveViewWindow::refresh() {
     const RenderedSignalTap& tap = session_.renderedSignal();
-    const bool playing = session_.output().playing;
+    const bool playing = session_.playing();
     const bool newBlock = tap.blockCount() != shownBlock_;
     if (!newBlock && playing == shownPlaying_) return;
     if (newBlock) {

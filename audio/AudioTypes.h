@@ -24,3 +24,7 @@ using ChunkBufferPtr = ChunkBuffer*;
 constexpr std::uint32_t chunkBytes(std::int32_t chunkMs) {
     return static_cast<std::uint32_t>((chunkMs * kSampleRate) / 1000 * kBytesPerFrame);
 }
+
+// Frames of `ms` milliseconds, the fraction of a frame dropped: a tone or spacing lasts this many frames
+// wherever it is rendered.
+constexpr std::int64_t framesOfMs(std::int64_t ms) { return ms * kSampleRate / 1000; }

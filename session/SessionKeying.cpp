@@ -4,13 +4,8 @@
 #include "ptt/KeyingLine.h"
 #include "session/TransmitterKey.h"
 #include "session/UserMessages.h"
-#include "timer/PrecisionTimer.h"
 
 #include <algorithm>
-
-namespace {
-constexpr EdgeNs kNsPerMs = 1'000'000;
-} // namespace
 
 void ToneSession::createTransmitterKey(KeyingLine* line, TimerService& timers) {
     if (!line) return;
@@ -31,74 +26,33 @@ void ToneSession::createTransmitterKey(KeyingLine* line, TimerService& timers) {
     });
 }
 
-void ToneSession::startPlayback(EdgeNs startAt) {
-    if (transmitterKey_ && transmitterKey_->keys() && !transmitterKey_->readyFor(startAt, device_.soundDelay().least)) {
-        // keyReady starts it once the key is on; it counts as playing meanwhile.
-        awaitingKey_ = true;
-        updateOnAir();
-        return;
-    }
-    output_.startTone(startAt);
-    if (!output_.playing) {
-        // The device refused (and said why): a sequence does not go on to meet the same refusal key
-        // after key, and no tone length runs to start it again.
-        if (output_.deviceIdle && !output_.stopping() && !closing_) {
-            sequenceLeft_.clear();
-            if (transmitterKey_) transmitterKey_->releaseNow(); // nothing sounded: no tail
-        }
-        return;
-    }
-    if (const std::int64_t callFrames = SignalGenerator::callLengthFrames(output_.generator.callTones)) {
-        // A call ends with its last tone, whatever the tone length: its stop lands on the frame after it.
-        lengthDueNs_ = startAt + (callFrames * 1'000'000'000 + kSampleRate - 1) / kSampleRate;
-        armAt(toneLengthTimer_, lengthDueNs_);
-    } else if (toneLengthMs_ > 0) {
-        lengthDueNs_ = startAt + toneLengthMs_ * kNsPerMs;
-        armAt(toneLengthTimer_, lengthDueNs_);
-    }
-}
-
 void ToneSession::keyReady() {
-    if (!awaitingKey_) return;
-    awaitingKey_ = false;
+    if (waiting_ != Waiting::Key) return;
     if (closing_) {
+        dropWaiting();
         transmitterKey_->releaseNow();
         updateOnAir();
         return;
     }
-    startPlayback(clock_.nowNs()); // the key moves it to the lead-in's end
-    updateOnAir();
-}
-
-void ToneSession::stopOutput(EdgeNs stopAt) {
-    lastStopNs_ = stopAt;
-    output_.stopTone(stopAt);
+    proceed(); // the key is on: the playback starts, a lead-in after it
 }
 
 void ToneSession::stopTransmission(const QString& message) {
-    // Everything that would go on transmitting ends here: the sequence, the timers, a start waiting
-    // for the key, a level change's restart, the tone. The key goes at once, then the message.
-    sequenceLeft_.clear();
-    toneLengthTimer_->setEnabled(false);
-    spacingTimer_->setEnabled(false);
-    restartPending_ = false;
-    awaitingKey_ = false;
+    // Everything that would go on transmitting ends here: the sequence, a start waiting for the key, the
+    // tone. The key goes at once, then the message.
+    queuedSequence_.reset();
+    endEverything();
+    activeIsSequence_ = false;
     transmitterKey_->releaseNow();
-    if (output_.playing) stopOutput(clock_.nowNs());
-    updateOnAir();
     messages_.warning(message);
 }
 
 void ToneSession::setKeyingMethod(const PttMethod& method) {
     if (!transmitterKey_ || transmitterKey_->line().method() == method) return;
-    if (onAir_) {
-        sequenceLeft_.clear();
-        toneLengthTimer_->setEnabled(false);
-        spacingTimer_->setEnabled(false);
-        restartPending_ = false;
-        awaitingKey_ = false;
-        if (output_.playing) stopOutput(clock_.nowNs());
-        updateOnAir();
+    if (onAir_ || activeId_ != 0) {
+        queuedSequence_.reset();
+        endEverything();
+        activeIsSequence_ = false;
     }
     transmitterKey_->releaseNow();
     transmitterKey_->line().setMethod(method);

@@ -3,8 +3,6 @@
 #include "session/ToneSession.h"
 
 #include "audio/SoftEdges.h"
-#include "audio/device/AudioOutputDevice.h"
-#include "timer/TimerService.h"
 #include "tones/LevelToAmplitude.h"
 
 #include <QTimer>
@@ -31,53 +29,45 @@ void ToneSession::setChannels(bool leftOn, bool rightOn) {
 }
 
 void ToneSession::updateLevels() {
-    SignalGenerator& g = output_.generator;
-    g.leftAmplitude = leftOn_ ? static_cast<double>(levelToAmplitude(leftLevel_)) : 0.0;
-    g.rightAmplitude = rightOn_ ? static_cast<double>(levelToAmplitude(rightLevel_)) : 0.0;
     // Re-arming an armed check must not restart its countdown: the check runs one second after the
     // first change, however many follow.
     if (!levelApplyTimer_->isActive()) levelApplyTimer_->start();
     emit levelsChanged();
 }
 
+PlaybackLevels ToneSession::currentLevels() const {
+    PlaybackLevels levels;
+    levels.leftAmplitude = leftOn_ ? static_cast<double>(levelToAmplitude(leftLevel_)) : 0.0;
+    levels.rightAmplitude = rightOn_ ? static_cast<double>(levelToAmplitude(rightLevel_)) : 0.0;
+    levels.correctionFactor = 1.0L + static_cast<long double>(correctionPerMille_) / 1000.0L;
+    levels.riseFrames = softEdgeFrames(softEdgeMs_);
+    levels.fallFrames = softEdgeFrames(softEdgeMs_);
+    return levels;
+}
+
 void ToneSession::applyLevels() {
     levelApplyTimer_->stop();
-    SignalGenerator& g = output_.generator;
-    bool changed = false;
-    if (g.leftTableAmplitude != g.leftAmplitude) {
-        g.leftTableValid = false;
-        g.leftSecondTableValid = false;
-        changed = true;
-    }
-    if (g.rightTableAmplitude != g.rightAmplitude) {
-        g.rightTableValid = false;
-        g.rightSecondTableValid = false;
-        changed = true;
-    }
-    if (changed) restartIfPlaying();
+    restartIfPlaying();
 }
 
 void ToneSession::restartIfPlaying() {
-    if (!output_.playing) return;
-    // A call is not sent again from its first tone: the new level is for the next transmission.
-    if (!output_.generator.callTones.empty()) return;
-    // The stop serves events while it waits for the close: the tone length may elapse there, or Stop
-    // be pressed. Either ends the tone for good, so it opens again only if no stop came meanwhile.
-    // The length timer is left as it runs: a timed tone still ends when it was due to. The tone stays
-    // on the air through the close and the reopen.
-    restartPending_ = true;
-    stopOutput(clock_.nowNs());
-    if (std::exchange(restartPending_, false)) output_.startTone(clock_.nowNs());
-    updateOnAir();
+    // The tone sounding begins anew at the new level and still ends where it was due; what follows in
+    // its playback (a sequence's next keys) takes the new level too. A call is not sent again from its
+    // first tone: the new level is for the next transmission.
+    if (activeId_ == 0 || stopAsked_ || afterLastSignal_ || !sounding_) return;
+    const PlaybackLevels levels = currentLevels();
+    if (levels.leftAmplitude == activeLevels_.leftAmplitude && levels.rightAmplitude == activeLevels_.rightAmplitude)
+        return;
+    activeLevels_ = levels;
+    for (const PlaybackStep& step : activeSteps_)
+        if (!step.call.empty()) return;
+    std::unique_ptr<Playback> playback = newPlayback(activeId_);
+    playback->steps = activeSteps_;
+    playback->leadInFrames = activeLeadIn_;
+    engine_.replace(std::move(playback));
+    stream_.wake();
 }
 
-void ToneSession::setSoftEdges(int ms) {
-    softEdgeMs_ = ms >= kMinSoftEdgeMs && ms <= kMaxSoftEdgeMs ? ms : 0;
-    output_.generator.riseFrames = softEdgeFrames(softEdgeMs_);
-    device_.setFadeOutFrames(softEdgeFrames(softEdgeMs_));
-}
+void ToneSession::setSoftEdges(int ms) { softEdgeMs_ = ms >= kMinSoftEdgeMs && ms <= kMaxSoftEdgeMs ? ms : 0; }
 
-void ToneSession::setCorrection(int perMille) {
-    correctionPerMille_ = perMille;
-    output_.generator.correctionFactor = 1.0L + static_cast<long double>(perMille) / 1000.0L;
-}
+void ToneSession::setCorrection(int perMille) { correctionPerMille_ = perMille; }

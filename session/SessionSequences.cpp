@@ -2,7 +2,7 @@
 #include "session/ToneSession.h"
 
 #include "session/UserMessages.h"
-#include "timer/PrecisionTimer.h"
+#include "tones/ToneCatalogue.h"
 #include "tones/SequenceChoice.h"
 
 #include <utility>
@@ -14,23 +14,44 @@ const QString kMsgToneRunning = QStringLiteral("A tone is running. Do you want t
 } // namespace
 
 void ToneSession::keyTyped(QChar typed) {
-    if (output_.playing || awaitingKey_) return; // keys typed during a tone are dropped, not queued
+    // Keys typed during a tone (or while a start waits) are dropped, not queued.
+    if (sounding_ || waiting_ != Waiting::Nothing || (activeId_ != 0 && !afterLastSignal_)) return;
     const int keyIndex = dtmfKeyIndexOf(typed.unicode());
     if (keyIndex != 0) playDtmfKey(keyIndex);
 }
 
-bool ToneSession::readyForNextKey() const {
-    return !output_.playing && output_.deviceIdle && !awaitingKey_ && !spacingTimer_->enabled() &&
-           !toneLengthTimer_->enabled();
+std::unique_ptr<Playback> ToneSession::buildSequencePlayback(const QString& keys) {
+    // The keys and the spacings between them are one playback: one transmission, every gap exact.
+    std::unique_ptr<Playback> playback = newPlayback(nextId_++);
+    for (QChar c : keys) {
+        const int key = dtmfKeyIndexOf(c.unicode());
+        if (key == 0) continue;
+        const std::optional<ResolvedTone> tone = resolveSelection(key, singleTone_.toneType(), freeToneText_);
+        if (!tone) continue;
+        PlaybackStep step;
+        step.frequency = tone->frequency;
+        step.secondFrequency = tone->secondFrequency;
+        step.dtmfKey = key;
+        step.frames = framesOfMs(toneLengthMs_);
+        playback->steps.push_back(step);
+        if (spacingMs_ > 0) {
+            PlaybackStep gap;
+            gap.silence = true;
+            gap.frames = framesOfMs(spacingMs_);
+            playback->steps.push_back(gap);
+        }
+    }
+    if (playback->steps.empty()) return nullptr;
+    return playback;
 }
 
 void ToneSession::playSequence() {
-    // A negative length (typed, not yet brought into range) would also play a continuous tone and
-    // leave the player waiting for its end: refuse it like 0.
+    // A negative length (typed, not yet brought into range) would also play a continuous tone: refuse it like 0.
     if (toneLengthMs_ <= 0) {
         messages_.warning(kMsgToneLengthZero);
         return;
     }
+    if (sequenceRunning_ || closing_) return;
     SequenceInputs in;
     in.panelVisible = presetsShown_;
     in.selectedPreset = selectedPreset_;
@@ -46,11 +67,9 @@ void ToneSession::playSequence() {
         text = in.presetText;
         break;
     case SequenceSource::Recorder:
-        if (output_.playing) {
+        if (sounding_) {
             if (!messages_.confirm(kMsgToneRunning)) return;
-            stopOutput(clock_.nowNs());
-            toneLengthTimer_->setEnabled(false);
-            spacingTimer_->setEnabled(false);
+            stopActive();
         }
         text = recordedKeys_; // read now: the question may have let it change
         break;
@@ -59,31 +78,52 @@ void ToneSession::playSequence() {
         messages_.warning(kMsgNothingToPlay);
         return;
     }
-
+    std::unique_ptr<Playback> playback = buildSequencePlayback(text);
     sequenceLeft_ = text;
-    nextKeyDueNs_ = kEdgeNow; // the first key starts at once
     setSequenceRunning(true);
-    clearRecordedKeys(); // the keys go into it again as they play
-
-    // Every key, the first included, waits until no tone plays, the device is closed and neither
-    // timer runs, so a sequence started during a tone or a spacing does not lose its first key.
-    while (!sequenceLeft_.isEmpty() && !closing_) {
-        if (readyForNextKey()) {
-            const QChar key = sequenceLeft_.at(0);
-            sequenceLeft_.remove(0, 1);
-            // It starts the spacing after the last tone's end, wherever this turn of the loop came.
-            pendingStartNs_ = std::exchange(nextKeyDueNs_, kEdgeNow);
-            keyTyped(key);
-            pendingStartNs_ = kEdgeNow; // not taken when the key did not play
-            continue;
-        }
-        waitForEvents();
+    clearRecordedKeys(); // the keys go into it again as they sound
+    if (!playback) {
+        sequenceLeft_.clear();
+        setSequenceRunning(false);
+        return;
     }
-    sequenceLeft_.clear();
-    setSequenceRunning(false);
+    queuedSequence_ = std::move(playback);
+    queuedSequenceKeys_ = text;
+    // It starts once nothing is on the air any more (a tone, a stop under way, a spacing), so it loses no key.
+    startNextSequence();
 }
 
-void ToneSession::stopSequence() { sequenceLeft_.clear(); }
+void ToneSession::startNextSequence() {
+    if (!queuedSequence_ || activeId_ != 0 || waiting_ != Waiting::Nothing) return;
+    if (closing_ || sequenceLeft_.isEmpty()) {
+        queuedSequence_.reset();
+        return;
+    }
+    activeIsSequence_ = true;
+    startPlayback(std::move(queuedSequence_));
+}
+
+void ToneSession::stopSequence() {
+    // The keys not yet sounding are dropped; the one under way plays to its length.
+    if (queuedSequence_) {
+        queuedSequence_.reset();
+        sequenceLeft_.clear();
+        if (sequenceRunning_) setSequenceRunning(false);
+        updateOnAir();
+        return;
+    }
+    if (!activeIsSequence_) return;
+    sequenceLeft_.clear();
+    if (waiting_ != Waiting::Nothing) {
+        dropWaiting();
+        activeIsSequence_ = false;
+    } else if (activeId_ != 0) {
+        engine_.endAfterStep(activeId_);
+        stream_.wake();
+    }
+    if (sequenceRunning_) setSequenceRunning(false);
+    updateOnAir();
+}
 
 void ToneSession::setSequenceRunning(bool running) {
     sequenceRunning_ = running;

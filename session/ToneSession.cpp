@@ -1,70 +1,74 @@
-// The session's life, the tone choice, the Start/Stop toggle, the tone length and the spacing, and what
-// the output engine asks of its owner.
+// The session's life, the tone choice, the Start/Stop toggle, the playbacks handed to the sound engine and
+// what the engine and the stream report back.
 #include "session/ToneSession.h"
 
 #include "session/TransmitterKey.h"
 #include "session/UserMessages.h"
-#include "timer/PrecisionTimer.h"
+#include "timer/TimerService.h"
 #include "tones/DcsCodes.h"
 #include "tones/FreeToneSyntax.h"
+#include "tones/ToneCatalogue.h"
 
-#include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
-#include <limits>
-#include <utility>
 
 namespace {
-constexpr EdgeNs kNsPerMs = 1'000'000;
+QString openErrorText(StreamError error, const QString& detail) {
+    if (error == StreamError::BadFormat) return streamErrorText(error, detail);
+    return QStringLiteral("Error on opening sound card\r") + streamErrorText(error, detail);
+}
 } // namespace
 
 ToneSession::ToneSession(const SessionServices& services, QObject* parent)
-    : QObject(parent), messages_(services.messages), clock_(services.timers), device_(services.device),
-      output_(services.device, *this) {
-    createTimers(services.timers);
-    createTransmitterKey(services.keying, services.timers);
-    output_.allocateAudio();
-    updateLevels();
-}
-
-ToneSession::~ToneSession() { output_.releaseAudio(); }
-
-void ToneSession::createTimers(TimerService& timers) {
-    toneLengthTimer_ = new PrecisionTimer(this, timers);
-    toneLengthTimer_->setObjectName(QStringLiteral("MMTimerDuree"));
-    toneLengthTimer_->setMode(kTimerOneShot);
-    toneLengthTimer_->setInterval(10);
-    toneLengthTimer_->setOnTimer([this](PrecisionTimer*) { toneLengthElapsed(); });
-    spacingTimer_ = new PrecisionTimer(this, timers);
-    spacingTimer_->setObjectName(QStringLiteral("MMTimerSpacing"));
-    spacingTimer_->setMode(kTimerOneShot);
-    spacingTimer_->setInterval(100);
-    spacingTimer_->setOnTimer([this](PrecisionTimer*) { spacingElapsed(); });
+    : QObject(parent), messages_(services.messages), clock_(services.timers), stream_(services.stream),
+      engine_(services.stream.engine()) {
     levelApplyTimer_ = new QTimer(this);
     levelApplyTimer_->setObjectName(QStringLiteral("Timer1"));
     levelApplyTimer_->setInterval(1000);
     connect(levelApplyTimer_, &QTimer::timeout, this, [this] { applyLevels(); });
+    createTransmitterKey(services.keying, services.timers);
+    stream_.setListener(this);
+    soundEvents_ = new QSocketNotifier(engine_.eventFd(), QSocketNotifier::Read, this);
+    connect(soundEvents_, &QSocketNotifier::activated, this, [this] { deliverSoundEvents(); });
+    updateLevels();
+    // The stream opens now, so the first press is heard at once; a sound system that is not there is
+    // told at the first start, not here.
+    stream_.open();
+}
+
+ToneSession::~ToneSession() { stream_.setListener(nullptr); }
+
+void ToneSession::deliverSoundEvents() { engine_.deliver(*this); }
+
+const RenderedSignalTap& ToneSession::renderedSignal() {
+    engine_.refreshRenderedSignal();
+    return engine_.renderedSignal();
 }
 
 void ToneSession::shutdown() {
-    // A running sequence ends here: the keys not yet played are dropped and the timers stopped, so
-    // nothing plays on after the program was asked to end. The timers go first, so none of them can
-    // ask for a tone while the device closes.
+    // Nothing plays on after the program was asked to end, and nothing waits for the sound system.
     closing_ = true;
-    sequenceLeft_.clear();
-    toneLengthTimer_->setEnabled(false);
-    spacingTimer_->setEnabled(false);
     levelApplyTimer_->stop();
-    restartPending_ = false; // a level change's restart waiting for its close opens nothing afterwards
-    awaitingKey_ = false;
-    stopOutput(clock_.nowNs());
-    // The shutdown may have come while a stop was already waiting for the device: wait for it too, so
-    // the device is closed when this returns.
-    while (!output_.deviceIdle) waitForEvents();
-    output_.stopRequested = true;
-    updateOnAir();
+    queuedSequence_.reset();
+    endEverything();
     if (transmitterKey_) transmitterKey_->releaseNow(); // no tail: the program is going
+}
+
+void ToneSession::endEverything() {
+    sequenceLeft_.clear();
+    if (sequenceRunning_) setSequenceRunning(false);
+    dropWaiting();
+    if (activeId_ != 0) {
+        engine_.stop(activeId_);
+        stream_.wake();
+        activeId_ = 0;
+        stopAsked_ = false;
+        afterLastSignal_ = false;
+        setSounding(false);
+    }
+    updateOnAir();
 }
 
 // ---- The tone choice and Start/Stop ---------------------------------------------------------------
@@ -132,35 +136,25 @@ void ToneSession::playDtmfKey(int key) {
 }
 
 void ToneSession::toggle() {
-    // A timed edge asked for by the length or the player; what runs inside this call's waits is untimed.
-    const EdgeNs stopAt = std::exchange(pendingStopNs_, kEdgeNow);
-    const EdgeNs startAt = std::exchange(pendingStartNs_, kEdgeNow);
-    if (spacingTimer_->enabled()) return; // a spacing runs: no click counts
+    if (afterLastSignal_) return; // a spacing runs: no click counts
     if (singleTone_.kind == ToneSelection::Kind::FreeTone && freeToneText_.isEmpty()) return;
     if (singleTone_.kind == ToneSelection::Kind::Selcall && !dtmfKey_ && selcallDigits_.isEmpty()) return;
     if (!leftOn_ && !rightOn_) return;
-    // A tone that a level change's restart is about to open again counts as playing: this click stops it.
-    if (output_.playing || restartPending_) {
-        restartPending_ = false;
-        stopOutput(stopAt == kEdgeNow ? clock_.nowNs() : stopAt);
-        toneLengthTimer_->setEnabled(false);
+    // A start while a stop is still under way is dropped: one playback at a time.
+    if (stopAsked_) return;
+    if (activeId_ != 0) {
+        stopActive();
         return;
     }
-    // So does a tone waiting for the transmitter's key: it never sounds.
-    if (awaitingKey_) {
-        awaitingKey_ = false;
-        transmitterKey_->cancelStart();
+    // A start waiting for the stream or the key counts as a playing tone: this click cancels it.
+    if (waiting_ != Waiting::Nothing) {
+        sequenceLeft_.clear();
+        dropWaiting();
         updateOnAir();
         return;
     }
-    startPlayback(startAt == kEdgeNow ? clock_.nowNs() : startAt);
-}
-
-void ToneSession::armAt(PrecisionTimer* timer, EdgeNs dueNs) {
-    const EdgeNs leftNs = dueNs - clock_.nowNs();
-    const EdgeNs leftMs = std::max<EdgeNs>(1, (leftNs + kNsPerMs - 1) / kNsPerMs);
-    timer->setInterval(static_cast<int>(std::min<EdgeNs>(leftMs, std::numeric_limits<int>::max())));
-    timer->setEnabled(true);
+    if (closing_) return;
+    if (std::unique_ptr<Playback> playback = buildTonePlayback()) startPlayback(std::move(playback));
 }
 
 void ToneSession::setFreeToneText(const QString& text) {
@@ -170,29 +164,13 @@ void ToneSession::setFreeToneText(const QString& text) {
     emit freeToneTextChanged(freeToneText_);
 }
 
-// ---- Tone length and spacing ------------------------------------------------------------------------
-
 void ToneSession::setToneLength(int ms) { toneLengthMs_ = ms; }
 
 void ToneSession::setSpacing(int ms) { spacingMs_ = ms; }
 
-void ToneSession::toneLengthElapsed() {
-    // The tone ends where it was due, however late this runs; the next key of a sequence starts the
-    // spacing after that.
-    const EdgeNs endNs = lengthDueNs_;
-    pendingStopNs_ = endNs;
-    toggle();
-    pendingStopNs_ = kEdgeNow;
-    toneLengthTimer_->setEnabled(false);
-    nextKeyDueNs_ = endNs + spacingMs_ * kNsPerMs;
-    if (spacingMs_ != 0) armAt(spacingTimer_, nextKeyDueNs_);
-}
+// ---- Building playbacks -------------------------------------------------------------------------------
 
-void ToneSession::spacingElapsed() { spacingTimer_->setEnabled(false); }
-
-// ---- What the output engine asks of its owner ---------------------------------------------------------
-
-std::optional<ResolvedTone> ToneSession::resolveTone() {
+std::optional<ResolvedTone> ToneSession::resolveTone() const {
     if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Selcall) {
         ResolvedTone call;
         call.callTones = selcallTones(*selcallStandard_, selcallDigits_);
@@ -209,52 +187,185 @@ std::optional<ResolvedTone> ToneSession::resolveTone() {
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }
 
-void ToneSession::recordKey(int keyIndex) {
-    recordedKeys_ += QChar::fromLatin1(kDtmfKeyChars[keyIndex]);
-    emit recordedKeysChanged(recordedKeys_);
+std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id) {
+    auto playback = std::make_unique<Playback>(id, currentLevels());
+    if (!playback->complete()) messages_.plain(QStringLiteral("Memory error for sine tables"));
+    return playback;
 }
 
-void ToneSession::playbackOpening() {
-    toneOpen_ = true;
-    lastStopNs_ = kEdgeNow;
+std::unique_ptr<Playback> ToneSession::buildTonePlayback() {
+    const std::optional<ResolvedTone> tone = resolveTone();
+    if (!tone) return nullptr;
+    PlaybackStep step;
+    step.frequency = tone->frequency;
+    if (dtmfKey_ != 0) {
+        step.secondFrequency = tone->secondFrequency;
+        step.dtmfKey = dtmfKey_;
+    }
+    step.call = SignalGenerator::callOf(tone->callTones);
+    step.dcsCodeword = tone->dcsCodeword;
+    // A call ends with its last tone, whatever the tone length; a negative length (typed, not yet brought
+    // into range) plays on as 0 does.
+    if (!step.call.empty()) step.frames = SignalGenerator::callLengthFrames(step.call);
+    else if (toneLengthMs_ > 0) step.frames = framesOfMs(toneLengthMs_);
+    std::unique_ptr<Playback> playback = newPlayback(nextId_++);
+    playback->steps.push_back(std::move(step));
+    // The spacing follows a tone that ends by its length: no press counts during it.
+    if (playback->steps.front().frames != kUntilStopped && spacingMs_ > 0) {
+        PlaybackStep gap;
+        gap.silence = true;
+        gap.frames = framesOfMs(spacingMs_);
+        playback->steps.push_back(gap);
+    }
+    return playback;
+}
+
+// ---- Handing over, stopping --------------------------------------------------------------------------
+
+void ToneSession::startPlayback(std::unique_ptr<Playback> playback) {
+    waitingPlayback_ = std::move(playback);
+    proceed();
+}
+
+void ToneSession::proceed() {
+    if (!waitingPlayback_) return;
+    // The stream first: nothing is keyed before there is something to play on.
+    if (!stream_.ready()) {
+        waiting_ = Waiting::Stream;
+        reportOpenFailure_ = true;
+        updateOnAir();
+        stream_.open();
+        return;
+    }
+    const EdgeNs now = clock_.nowNs();
+    EdgeNs startAt = now;
+    if (transmitterKey_ && transmitterKey_->keys() && !transmitterKey_->readyFor(startAt, stream_.latencyNs())) {
+        waiting_ = Waiting::Key; // keyReady goes on once the key is on
+        updateOnAir();
+        return;
+    }
+    waiting_ = Waiting::Nothing;
+    std::unique_ptr<Playback> playback = std::move(waitingPlayback_);
+    // The lead-in after the key: silence at the playback's head, counted in frames.
+    playback->leadInFrames = std::max<EdgeNs>(0, (startAt - now) * kSampleRate / 1'000'000'000);
+    activeId_ = playback->id();
+    activeSteps_ = playback->steps;
+    activeLeadIn_ = playback->leadInFrames;
+    activeLevels_ = playback->levels();
+    lastSignalStep_ = -1;
+    for (std::size_t i = 0; i < activeSteps_.size(); ++i)
+        if (!activeSteps_[i].silence) lastSignalStep_ = static_cast<int>(i);
+    stopAsked_ = false;
+    afterLastSignal_ = false;
+    engine_.play(std::move(playback));
+    stream_.wake();
     emit playbackStarting();
     updateOnAir();
 }
 
-void ToneSession::playbackOpened() { emit playingChanged(true); }
-
-void ToneSession::playbackClosed() {
-    toneOpen_ = false;
-    if (lastStopNs_ == kEdgeNow) {
-        // The device ended the tone (it was lost), not a stop: its length would start it again when it
-        // elapsed, and a sequence would meet the lost device key after key.
-        toneLengthTimer_->setEnabled(false);
-        sequenceLeft_.clear();
-        // Nothing more will sound: the key goes at once, not a tail later.
-        if (transmitterKey_) transmitterKey_->releaseNow();
-    }
-    emit playingChanged(false);
-    updateOnAir();
+void ToneSession::stopActive() {
+    if (activeId_ == 0 || stopAsked_) return;
+    stopAsked_ = true;
+    engine_.stop(activeId_);
+    stream_.wake();
 }
 
-void ToneSession::showWarning(const QString& text) { messages_.warning(text); }
+void ToneSession::dropWaiting() {
+    if (waiting_ == Waiting::Key && transmitterKey_) transmitterKey_->cancelStart();
+    waiting_ = Waiting::Nothing;
+    waitingPlayback_.reset();
+}
 
-void ToneSession::showPlainMessage(const QString& text) { messages_.plain(text); }
+// ---- What the engine reports ---------------------------------------------------------------------------
 
-void ToneSession::waitForEvents() {
-    // Sleeps until an event arrives, then serves what is pending: no spinning while waiting.
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+void ToneSession::stepStarted(std::uint32_t playback, int step, EdgeNs) {
+    if (playback != activeId_ || step < 0 || step >= static_cast<int>(activeSteps_.size())) return;
+    const int key = activeSteps_[static_cast<std::size_t>(step)].dtmfKey;
+    if (key != 0) {
+        // The key is recorded when its tone starts.
+        recordedKeys_ += QChar::fromLatin1(kDtmfKeyChars[key]);
+        emit recordedKeysChanged(recordedKeys_);
+        if (activeIsSequence_ && !sequenceLeft_.isEmpty()) {
+            sequenceLeft_.remove(0, 1);
+            if (sequenceLeft_.isEmpty()) setSequenceRunning(false); // the last key is under way
+        }
+    }
+    setSounding(true);
+}
+
+void ToneSession::stepEnded(std::uint32_t playback, int step, EdgeNs soundsAtNs) {
+    if (playback != activeId_) return;
+    lastSoundNs_ = soundsAtNs;
+    setSounding(false);
+    if (step == lastSignalStep_) {
+        afterLastSignal_ = true; // only the spacing is left: off the air
+        if (activeIsSequence_) {
+            sequenceLeft_.clear();
+            if (sequenceRunning_) setSequenceRunning(false);
+        }
+        updateOnAir();
+    }
+}
+
+void ToneSession::playbackEnded(std::uint32_t playback, EdgeNs soundsAtNs) {
+    if (playback != activeId_) return;
+    if (!afterLastSignal_) lastSoundNs_ = soundsAtNs;
+    activeId_ = 0;
+    stopAsked_ = false;
+    afterLastSignal_ = false;
+    setSounding(false);
+    if (activeIsSequence_) {
+        activeIsSequence_ = false;
+        sequenceLeft_.clear();
+        if (sequenceRunning_) setSequenceRunning(false);
+    }
+    updateOnAir();
+    emit transmissionEnded(soundsAtNs);
+    startNextSequence();
+}
+
+void ToneSession::setSounding(bool sounding) {
+    if (sounding == sounding_) return;
+    sounding_ = sounding;
+    emit playingChanged(sounding);
+}
+
+// ---- What the stream reports ---------------------------------------------------------------------------
+
+void ToneSession::streamReady() {
+    if (waiting_ == Waiting::Stream) proceed();
+}
+
+void ToneSession::streamFailed(StreamError error, const QString& detail) {
+    if (waiting_ == Waiting::Stream) {
+        // Nothing sounded and nothing was keyed.
+        waiting_ = Waiting::Nothing;
+        waitingPlayback_.reset();
+        sequenceLeft_.clear();
+        if (sequenceRunning_) setSequenceRunning(false);
+        activeIsSequence_ = false;
+        queuedSequence_.reset();
+        updateOnAir();
+        if (std::exchange(reportOpenFailure_, false)) messages_.warning(openErrorText(error, detail));
+        return;
+    }
+    if (error != StreamError::Lost || (activeId_ == 0 && waiting_ == Waiting::Nothing)) return;
+    // The stream went while playing: stop as a stop would, release the key at once, say why once.
+    queuedSequence_.reset();
+    endEverything();
+    activeIsSequence_ = false;
+    if (transmitterKey_) transmitterKey_->releaseNow();
+    messages_.warning(QStringLiteral("Error on playing sound card\r") + streamErrorText(error, detail));
 }
 
 void ToneSession::updateOnAir() {
-    const bool onAir = toneOpen_ || sequenceRunning_ || restartPending_ || awaitingKey_;
+    const bool onAir =
+        (activeId_ != 0 && !afterLastSignal_) || sequenceRunning_ || waiting_ != Waiting::Nothing;
     if (onAir == onAir_) return;
     onAir_ = onAir;
     if (!onAir && transmitterKey_) {
-        // The last sample leaves the device at most a sound delay after its stop (counted from now when
-        // the device stopped by itself).
-        const EdgeNs stoppedAt = lastStopNs_ == kEdgeNow ? clock_.nowNs() : lastStopNs_;
-        transmitterKey_->releaseAfter(stoppedAt + device_.soundDelay().most);
+        // The key goes a tail after the last sample has left the sound card.
+        transmitterKey_->releaseAfter(std::max(lastSoundNs_, clock_.nowNs()));
     }
     emit onAirChanged(onAir);
 }

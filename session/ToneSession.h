@@ -1,41 +1,28 @@
 #pragma once
 // The one front door to the tones. The session holds what the user chose (the free tone's text, the
 // burst, a CTCSS tone, a DCS code or a DTMF key), the levels and channel switches, tone length, spacing and clock
-// correction, the keys last played, the ten presets, the three timers and the output engine. Its slots
-// say what the user wants; its signals say what changed, so a window (or any other front end) only
-// shows the state and passes the user's actions on. Every rule of playing lives here: the Start/Stop
-// toggle and its guards, the tone length and the spacing after it, the restart after a level change,
-// the sequence player and its messages.
+// correction, the keys last played and the ten presets. Its slots say what the user wants; its signals say
+// what changed, so a window (or any other front end) only shows the state and passes the user's actions on.
+// Every rule of playing lives here: the Start/Stop toggle and its guards, the tone length and the spacing
+// after it, the restart after a level change, the sequence player and its messages.
 //
-// Timing: every timed edge goes to the sound device with its due time, not the time its timer happened to
-// fire: a timed tone ends exactly its length after its first sample, and the next key of a sequence
-// starts exactly the spacing after the previous tone's end. The timers only drive the logic. Edges the
-// user makes (Start, Stop, a key) are placed at the moment of the call.
+// How it plays: every start builds a whole playback (audio/engine/Playback.h) — a tone for its length and
+// the spacing after it, a sequence's keys with their spacings, a call — and hands it to the sound engine,
+// whose sound thread renders it. So every timed edge lands on its frame, whatever this thread is doing, and
+// a press takes effect at the next frame the sound thread renders. The session never waits: it is a state
+// machine that reacts to what the engine reports (a step sounds, a step ended, the playback is over) and
+// to what the stream reports (ready, failed, lost). A start while a stop is still under way is dropped.
 //
-// On the air: a tone's device is open (also while a level change closes and reopens it), a sequence
-// runs (its keys and the spacings between them), or a tone waits for the transmitter's key.
-// onAirChanged reports every change of that one state.
+// On the air: a tone sounds, a sequence runs (its keys and the spacings between them), or a start waits for
+// the sound stream or the transmitter's key. The spacing after a single tone is not on the air, but no
+// press counts during it. onAirChanged reports every change of that one state.
 //
-// Keying (with a keying line whose method is set): a playback starts only once the key is on, a
-// lead-in after it; the key is released a tail after the last sample once the session is off the air
-// (TransmitterKey). A key that fails or is lost, or a transmission past the time-out, stops the tone
-// and the sequence and is reported once. A start waiting for the key counts as a playing tone: a click
-// cancels it, a typed key is dropped, the sequence player waits.
-//
-// Re-entry. Three waits serve the event loop inside a call, so any slot and any timer may run inside
-// another:
-//  - the stop wait (ToneOutput::stopTone, until the device reports its close), reached from toggle, a
-//    level restart, playSequence's question and shutdown. Inside it `output().playing` is already false
-//    and a start is dropped (ToneOutput::stopping()). A level restart is pending while it waits: toggle,
-//    the tone length elapsing or shutdown inside that wait is a stop, and the restart opens nothing;
-//  - the sequence player between its keys (playSequence). It hands over its next key only when nothing
-//    plays, the device is closed and neither the length nor the spacing timer runs; it ends when its
-//    keys are gone (stopSequence) or the session shuts down;
-//  - shutdown's wait for the device to close.
-// Modal messages (UserMessages) are a fourth. Once shutdown began (closing()), nothing starts a tone,
-// also not code that was waiting while it ran.
-#include "audio/ToneOutput.h"
-#include "audio/ToneOutputHost.h"
+// Keying (with a keying line whose method is set): nothing is keyed before the sound stream is ready; a
+// playback starts only once the key is on, its first sample a lead-in after it (silence at the playback's
+// head); the key is released a tail after the last sample has sounded (TransmitterKey). A key that fails or
+// is lost, a stream that is lost, or a transmission past the time-out stops everything and is reported once.
+#include "audio/device/SoundStream.h"
+#include "audio/engine/SoundEngine.h"
 #include "tones/SelcallStandards.h"
 #include "tones/ToneSelection.h"
 
@@ -43,26 +30,29 @@
 #include <QString>
 
 #include <array>
+#include <memory>
+#include <optional>
+#include <vector>
 
-class AudioOutputDevice;
+struct ResolvedTone;
 struct PttMethod;
 class KeyingLine;
-class PrecisionTimer;
 class TransmitterKey;
+class QSocketNotifier;
 class QTimer;
 class TimerService;
 class UserMessages;
 
-// What a session works with: the sound device, the millisecond timers, the message boxes and, when the
-// transmitter is keyed by the program, its keying line.
+// What a session works with: the sound stream (and its engine), the millisecond timers, the message boxes
+// and, when the transmitter is keyed by the program, its keying line.
 struct SessionServices {
-    AudioOutputDevice& device;
+    SoundStream& stream;
     TimerService& timers;
     UserMessages& messages;
     KeyingLine* keying = nullptr;
 };
 
-class ToneSession : public QObject, public ToneOutputHost {
+class ToneSession : public QObject, private SoundEngineListener, private SoundStreamListener {
     Q_OBJECT
 public:
     static constexpr int kPresetCount = 10;
@@ -93,25 +83,30 @@ public:
     int selectedPreset() const { return selectedPreset_; }              // 0 none
     bool presetsShown() const { return presetsShown_; }
     bool sequenceRunning() const { return sequenceRunning_; }
-    const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet played
+    const QString& keysLeft() const { return sequenceLeft_; } // of the running sequence, not yet sounding
     bool onAir() const { return onAir_; }
+    // A signal sounds (between a step's start and its end, as the engine reported them).
+    bool playing() const { return sounding_; }
+    // A playback was handed to the engine and has not been reported over (its spacing included).
+    bool busy() const { return activeId_ != 0; }
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
     int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
     int dcsCode() const { return dcsCode_; }       // the DCS code last chosen (23 for 023)
     bool dcsInverted() const { return dcsInverted_; }
-    bool waitingForKey() const { return awaitingKey_; }
+    bool waitingForKey() const { return waiting_ == Waiting::Key; }
+    bool waitingForStream() const { return waiting_ == Waiting::Stream; }
     TransmitterKey* transmitterKey() const { return transmitterKey_; } // null without a keying line
-    bool closing() const override { return closing_; }
+    bool closing() const { return closing_; }
+    // When the last sample of the last playback leaves the sound card (0 before any).
+    EdgeNs lastSoundNs() const { return lastSoundNs_; }
 
-    // The engine and the timers, for the tests and benchmarks that drive them.
-    ToneOutput& output() { return output_; }
-    const ToneOutput& output() const { return output_; }
-    PrecisionTimer* toneLengthTimer() const { return toneLengthTimer_; }
-    PrecisionTimer* spacingTimer() const { return spacingTimer_; }
+    SoundStream& stream() { return stream_; }
     QTimer* levelApplyTimer() const { return levelApplyTimer_; }
-    // The last chunk the engine rendered, for the live view.
-    const RenderedSignalTap& renderedSignal() const { return output_.renderedSignal(); }
+    // The last quarter second the engine rendered, for the live view.
+    const RenderedSignalTap& renderedSignal();
+    // Hands what the sound thread reported to the session now (it also comes by itself through the event loop).
+    void deliverSoundEvents();
 
 public slots:
     // ---- Playing ---------------------------------------------------------------------------------
@@ -122,7 +117,7 @@ public slots:
     void playDcs(int code, bool inverted); // a standard DCS code (23 for 023), normal or inverted; played like a CTCSS tone
     void playDtmfKey(int key);   // 1..16
     // Sends the five-tone call (selcallDigits in the chosen standard) as one transmission, or stops the
-    // one on the air. The tone length does not apply inside a call; the spacing follows it in a sequence.
+    // one on the air. The tone length does not apply inside a call; the spacing follows it.
     void playSelcall();
     void keyTyped(QChar typed);  // a key character typed: plays its DTMF key unless a tone plays
     virtual void playSequence(); // the selected preset when the presets are shown, else the keys last played
@@ -163,8 +158,8 @@ public slots:
     void setKeyTiming(int leadInMs, int tailMs, int timeoutS); // each limited to its range
 
     // ---- Life ------------------------------------------------------------------------------------
-    // Ends a running sequence and the tone, stops the timers and waits for the device to close;
-    // afterwards nothing starts.
+    // Ends a running sequence and the tone and releases the key at once; afterwards nothing starts. It
+    // returns at once: nothing waits for the sound system.
     void shutdown();
     // The shutdown was for a desktop session's end that was cancelled: tones may start again.
     void resume() { closing_ = false; }
@@ -177,53 +172,58 @@ signals:
     void presetSelected(int n);
     void selcallChanged(); // the standard or the digits
     void dcsChanged();     // the DCS code or its polarity
-    void playbackStarting();            // the device was opened: the free tone is fixed while it plays
-    void playingChanged(bool playing);  // the device reported open (true) or closed (false)
+    void playbackStarting();            // a playback was handed over: the free tone is fixed while it plays
+    void playingChanged(bool playing);  // a signal began (true) or ended (false) to sound
     void sequenceRunningChanged(bool running);
     void onAirChanged(bool onAir);
     void transmitterKeyedChanged(bool keyed);
     void keyingMethodChanged();
-
-protected:
-    virtual void toneLengthElapsed();
-    virtual void spacingElapsed();
-
-    // ToneOutputHost
-    std::optional<ResolvedTone> resolveTone() override;
-    int selectedDtmfKey() const override { return dtmfKey_; }
-    void recordKey(int keyIndex) override;
-    void playbackOpening() override;
-    void playbackOpened() override;
-    void playbackClosed() override;
-    void showWarning(const QString& text) override;
-    void showPlainMessage(const QString& text) override;
-    void waitForEvents() override;
+    // The playback handed over last is over, its spacing included; `soundsAtNs` is when its end leaves
+    // the sound card.
+    void transmissionEnded(EdgeNs soundsAtNs);
 
 private:
-    void createTimers(TimerService& timers);
-    // Arms a one-shot timer for `dueNs` on the timer service's clock (at least 1 ms from now); like
-    // setInterval and setEnabled, it leaves a timer that runs with that interval as it runs.
-    void armAt(PrecisionTimer* timer, EdgeNs dueNs);
+    enum class Waiting { Nothing, Stream, Key };
+
+    // SoundEngineListener
+    void stepStarted(std::uint32_t playback, int step, EdgeNs soundsAtNs) override;
+    void stepEnded(std::uint32_t playback, int step, EdgeNs soundsAtNs) override;
+    void playbackEnded(std::uint32_t playback, EdgeNs soundsAtNs) override;
+    // SoundStreamListener
+    void streamReady() override;
+    void streamFailed(StreamError error, const QString& detail) override;
+
+    std::optional<ResolvedTone> resolveTone() const;
+    PlaybackLevels currentLevels() const;
+    // The playback of what Start plays now, with the spacing after a timed tone; null when there is nothing
+    // to play.
+    std::unique_ptr<Playback> buildTonePlayback();
+    std::unique_ptr<Playback> buildSequencePlayback(const QString& keys);
+    std::unique_ptr<Playback> newPlayback(std::uint32_t id);
+    // Hands `playback` over once the stream is ready and the key is on.
+    void startPlayback(std::unique_ptr<Playback> playback);
+    void proceed();                    // the next thing the waiting playback needs, or its start
+    void stopActive();                 // the playback on the air ends at the next frame
+    void dropWaiting();                // a playback waiting for the stream or the key never sounds
+    void endEverything();              // the sequence, a waiting start and the playback on the air
     void updateLevels();
     void restartIfPlaying();
-    bool readyForNextKey() const;
     void setSequenceRunning(bool running);
+    void setSounding(bool sounding);
     void updateOnAir();
     // Keying (SessionKeying.cpp).
     void createTransmitterKey(KeyingLine* line, TimerService& timers);
-    void startPlayback(EdgeNs startAt); // through the key when a method is set
-    void stopOutput(EdgeNs stopAt);     // the tone's stop, remembered for the key's tail
     void keyReady();
     void stopTransmission(const QString& message);
+    void startNextSequence();
 
     UserMessages& messages_;
     TimerService& clock_;
-    AudioOutputDevice& device_;
+    SoundStream& stream_;
+    SoundEngine& engine_;
+    QSocketNotifier* soundEvents_ = nullptr;
     TransmitterKey* transmitterKey_ = nullptr;
-    ToneOutput output_;
-    PrecisionTimer* toneLengthTimer_ = nullptr; // tone length, one-shot
-    PrecisionTimer* spacingTimer_ = nullptr;    // spacing after a timed tone, one-shot
-    QTimer* levelApplyTimer_ = nullptr;         // level check, 1 s after the first change
+    QTimer* levelApplyTimer_ = nullptr; // level check, 1 s after the first change
 
     QString freeToneText_ = kDefaultFreeToneText;
     // The single tone last chosen stays chosen while a DTMF key plays: with an empty free-tone text,
@@ -246,20 +246,27 @@ private:
     std::array<QString, kPresetCount + 1> presetTexts_; // [0] unused
     int selectedPreset_ = 0;
     bool presetsShown_ = true;
-    QString sequenceLeft_; // keys of the running sequence not yet handed over
+    QString sequenceLeft_; // keys of the running sequence not yet sounding
     bool sequenceRunning_ = false;
-    bool toneOpen_ = false; // a tone's device is open
     bool onAir_ = false;
     bool closing_ = false;
-    // A level change's restart waits for the device to close before it opens it again. A stop asked
-    // for meanwhile (Start pressed, the tone length elapsed, shutdown) clears this, and the restart then
-    // opens nothing.
-    bool restartPending_ = false;
-    bool awaitingKey_ = false;      // a start waits for the transmitter's key
-    EdgeNs lastStopNs_ = kEdgeNow;  // where the last stop asked for belongs; kEdgeNow when none was asked
-    // Due times of the timed edges, on the timer service's clock.
-    EdgeNs lengthDueNs_ = 0;               // the end of the timed tone playing
-    EdgeNs nextKeyDueNs_ = kEdgeNow;       // the start of a sequence's next key, after the last tone's spacing
-    EdgeNs pendingStartNs_ = kEdgeNow;     // where the start toggle is asked for now belongs
-    EdgeNs pendingStopNs_ = kEdgeNow;      // where the stop toggle is asked for now belongs
+
+    std::uint32_t nextId_ = 1;
+    // The playback on the air: handed to the engine, not yet reported over. 0: none.
+    std::uint32_t activeId_ = 0;
+    std::vector<PlaybackStep> activeSteps_; // its steps, to build it anew at new levels
+    std::int64_t activeLeadIn_ = 0;
+    bool stopAsked_ = false;     // a stop of the active playback is under way: starts are dropped
+    bool sounding_ = false;      // a signal step of it sounds
+    bool afterLastSignal_ = false; // only its trailing spacing is left: off the air, presses do not count
+    int lastSignalStep_ = -1;
+    bool isCall_ = false;        // the active playback is a five-tone call (no level restart)
+    std::unique_ptr<Playback> waitingPlayback_; // waits for the stream or the key
+    Waiting waiting_ = Waiting::Nothing;
+    std::unique_ptr<Playback> queuedSequence_; // a sequence asked for while a playback was on the air
+    QString queuedSequenceKeys_;
+    bool activeIsSequence_ = false;
+    bool reportOpenFailure_ = false; // the stream's failure is told (it is not for the quiet opening at start)
+    EdgeNs lastSoundNs_ = 0;
+    PlaybackLevels activeLevels_; // what the playback on the air sounds at
 };

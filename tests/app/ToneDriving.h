@@ -1,5 +1,5 @@
 #pragma once
-// A window driven by hand on the scripted device and fake timers (see SessionDriving.h).
+// A window driven by hand on the scripted stream and fake timers (see SessionDriving.h).
 #include "tests/support/SessionDriving.h"
 #include "tests/support/WindowFixture.h"
 #include "app/MainWindow.h"
@@ -14,11 +14,10 @@ struct WindowUnderTest {
 
     WindowUnderTest() : form(std::make_unique<MainWindow>(fakes->services())) {
         form->hidePresets();
+        settle();
         form->session().applyLevels();
     }
     ~WindowUnderTest() {
-        form->session().output().stopTone();
-        settle();
         form.reset(); // before the fakes, which it uses
     }
 };

@@ -1,88 +1,60 @@
 #pragma once
-// Driving the tone session by hand: delivery of what the fake device and the millisecond timers have
-// posted, a timer that elapses when the test says so, and an autopilot for the sequence player, which
-// waits for events in a loop of its own.
+// Driving the tone session by hand: the event loop's posted events, the sound thread's blocks pulled on the
+// test's thread with the test's clock moving along, and the millisecond timers that fall due meanwhile.
 #include "tests/support/SessionFakes.h"
 #include "session/ToneSession.h"
-#include "timer/PrecisionTimer.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
+#include <vector>
 
-// Delivers what the fake device and the timer relay have posted, one generation after another (an Open
-// queues chunks, a reset returns headers whose Done asks for the close, ...). Qt timers do not run here,
-// so the one-second level check never runs behind a test's back.
+// Delivers what has been posted (the stream's answers, the keying line's answers, ...), generation after
+// generation. Qt timers do not run here, so the one-second level check never runs behind a test's back.
 inline void settle() {
     for (int i = 0; i < 20; ++i)
         QCoreApplication::sendPostedEvents();
 }
 
-// The timer's pending event elapses and its handler runs. False when the timer had nothing pending.
-// The test's clock moves on to the event's due time first (never back), as time would.
-inline bool elapse(SessionFakes& fakes, PrecisionTimer* timer) {
-    if (!timer->enabled()) return false;
-    if (const FakeTimerService::Event* e = fakes.timers.find(timer->eventId()))
-        fakes.timers.setNow(std::max(fakes.timers.now(), e->dueMs));
-    if (!fakes.timers.fire(timer->eventId())) return false;
-    settle();
-    return true;
+// Fires every millisecond timer due by the test's clock, earliest first.
+inline void fireDueTimers(FakeTimerService& timers) {
+    for (int guard = 0; guard < 1000; ++guard) {
+        const std::vector<FakeTimerService::Event>& pending = timers.pending();
+        const auto due = std::min_element(pending.begin(), pending.end(),
+                                          [](const auto& a, const auto& b) { return a.dueMs < b.dueMs; });
+        if (due == pending.end() || due->dueMs > timers.now()) return;
+        timers.fire(due->id);
+        settle();
+    }
 }
 
-// The delay of the timer's pending event, or -1 when it has none.
-inline int pendingDelay(const SessionFakes& fakes, const PrecisionTimer* timer) {
-    const FakeTimerService::Event* e = fakes.timers.find(timer->eventId());
-    return e ? static_cast<int>(e->delayMs) : -1;
+// Lets `ms` milliseconds of sound go by: the sound thread renders them in 10 ms blocks, the test's clock
+// moving with them, and after each block what the engine reported reaches the session and the timers due
+// by then fire. Returns the samples rendered.
+inline std::vector<AudioSample> play(SessionFakes& fakes, int ms, int blockMs = 10) {
+    std::vector<AudioSample> all;
+    for (int t = 0; t < ms; t += blockMs) {
+        const std::vector<AudioSample> block = fakes.stream.pull(blockMs * kSampleRate / 1000);
+        all.insert(all.end(), block.begin(), block.end());
+        fakes.timers.setNow(fakes.timers.now() + blockMs);
+        fakes.session.deliverSoundEvents();
+        settle();
+        fireDueTimers(fakes.timers);
+    }
+    return all;
 }
 
-// Stands in for time while the sequence player waits: on every turn of the event loop it runs the
-// test's script, then lets the earliest pending millisecond timer elapse. After `limit` turns it gives
-// up and stops the sequence, so a fault ends the test instead of hanging it.
-class Autopilot {
-  public:
-    Autopilot(ToneSession& session, SessionFakes& fakes, int limit = 500)
-        : session_(session), fakes_(fakes), limit_(limit) {
-        tick_.setInterval(0);
-        QObject::connect(&tick_, &QTimer::timeout, [this] { turn(); });
-        tick_.start();
-    }
-    ~Autopilot() { tick_.stop(); }
-
-    std::function<void()> script;
-    // How late each timer elapses after its due time, on the test's clock.
-    std::int64_t lateMs = 0;
-    // Each timer let elapse, as "delay@opens": its delay and how many devices had been opened by then.
-    QStringList elapsed;
-    bool gaveUp = false;
-
-  private:
-    void turn() {
-        if (++turns_ > limit_) {
-            gaveUp = true;
-            tick_.stop();
-            session_.stopSequence();
-            return;
-        }
-        if (script) script();
-        if (fakes_.timers.pending().empty()) return;
-        const FakeTimerService::Event next = fakes_.timers.pending().front();
-        elapsed << QStringLiteral("%1@%2").arg(next.delayMs).arg(fakes_.device.opens);
-        fakes_.timers.setNow(std::max(fakes_.timers.now(), next.dueMs + lateMs));
-        fakes_.timers.fire(next.id);
-    }
-
-    ToneSession& session_;
-    SessionFakes& fakes_;
-    const int limit_;
-    int turns_ = 0;
-    QTimer tick_;
-};
+// Frames in `samples` (interleaved stereo) that are not silent.
+inline std::int64_t soundingFrames(const std::vector<AudioSample>& samples) {
+    std::int64_t frames = 0;
+    for (std::size_t i = 0; i + 1 < samples.size(); i += kChannels)
+        if (samples[i] != 0 || samples[i + 1] != 0) ++frames;
+    return frames;
+}
 
 // The first argument of every signal a spy saw, in order.
 template <typename T> QList<T> changes(const QSignalSpy& spy) {
@@ -91,15 +63,14 @@ template <typename T> QList<T> changes(const QSignalSpy& spy) {
     return seen;
 }
 
-// A session as a new window would find it, with its fakes. The level check that creation arms has run
-// already, so only a test's own level changes arm it again.
+// A session as a new window would find it, with its fakes: its stream ready and the level check that
+// creation arms already run, so only a test's own level changes arm it again.
 struct SessionUnderTest {
     std::unique_ptr<SessionFakes> fakes = std::make_unique<SessionFakes>();
     ToneSession& session = fakes->session;
 
-    SessionUnderTest() { session.applyLevels(); }
-    ~SessionUnderTest() {
-        session.output().stopTone();
+    SessionUnderTest() {
         settle();
+        session.applyLevels();
     }
 };
