@@ -12,3 +12,17 @@ void RenderedSignalTap::take(const AudioSample* interleaved, std::uint32_t bytes
     frames_ = frames;
     ++blockCount_;
 }
+
+void RenderedSignalTap::takeRing(const AudioSample* ring, std::size_t start, std::size_t size, int frames) {
+    frames = std::min(frames, kCapacityFrames);
+    constexpr float kScale = 1.0f / (2.0f * 32768.0f);
+    const std::size_t ringFrames = size / kChannels;
+    // The newest `frames` frames end just before `start` (the oldest, where the next write goes).
+    std::size_t at = (start / kChannels + ringFrames - static_cast<std::size_t>(frames) % ringFrames) % ringFrames;
+    for (int i = 0; i < frames; ++i) {
+        samples_[i] = (static_cast<float>(ring[2 * at]) + static_cast<float>(ring[2 * at + 1])) * kScale;
+        at = (at + 1) % ringFrames;
+    }
+    frames_ = frames;
+    ++blockCount_;
+}

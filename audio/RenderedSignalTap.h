@@ -1,8 +1,8 @@
 #pragma once
-// A copy of the last chunk the output engine rendered, for a view of what goes to the transmitter: the
+// A copy of the last quarter second the sound engine rendered, for a view of what goes to the transmitter: the
 // mix of both channels ((left + right) / 2, so with the two levels moving together it is each channel
 // exactly; a channel switched off renders zeros and halves the mix), as fractions of full scale. Its
-// buffer is allocated once; take() copies into it on the UI thread and allocates nothing.
+// buffer is allocated once; take() and takeRing() copy into it and allocate nothing.
 #include "audio/AudioTypes.h"
 
 #include <cstdint>
@@ -13,11 +13,17 @@ class RenderedSignalTap {
 public:
     // Room for the largest chunk a buffer holds.
     static constexpr int kCapacityFrames = kBufferSamples / kChannels;
+    // What the sound engine keeps for the view: 250 ms.
+    static constexpr int kWindowFrames = kSampleRate / 4;
 
     explicit RenderedSignalTap(int sampleRate = kSampleRate);
 
     // Keeps the interleaved stereo chunk `bytes` long (whole frames; beyond the capacity it is cut).
     void take(const AudioSample* interleaved, std::uint32_t bytes);
+
+    // Keeps the last `frames` frames of a ring of interleaved stereo samples `size` samples long whose oldest
+    // sample is at `start`.
+    void takeRing(const AudioSample* ring, std::size_t start, std::size_t size, int frames);
 
     // The last block, each sample in -1..1 (full scale 32768); empty before the first.
     std::span<const float> samples() const { return {samples_.data(), static_cast<std::size_t>(frames_)}; }

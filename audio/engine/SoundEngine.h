@@ -121,7 +121,4 @@ private:
     std::int64_t tapWritten_ = 0;      // frames written into the ring in all
     std::int64_t tapShown_ = 0;        // tapWritten_ when it was last copied out
     RenderedSignalTap tap_;
-
-    // The window's thread only: playbacks handed over and not yet handed back.
-    int outstanding_ = 0;
 };

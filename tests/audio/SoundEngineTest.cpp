@@ -1,0 +1,200 @@
+// The sound engine pulled as a sound thread pulls it: the samples do not depend on the block size, steps and
+// gaps last their frames exactly, and live commands take effect at the next frame rendered.
+#include "audio/engine/SoundEngine.h"
+
+#include "audio/SignalGenerator.h"
+#include "tones/LevelToAmplitude.h"
+#include "tones/SelcallCall.h"
+#include "tones/SelcallStandards.h"
+#include "tones/DcsCodes.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+PlaybackLevels levelsAt(int db, int riseFrames = 0, int fallFrames = 0) {
+    PlaybackLevels levels;
+    levels.leftAmplitude = levels.rightAmplitude = static_cast<double>(levelToAmplitude(db));
+    levels.riseFrames = riseFrames;
+    levels.fallFrames = fallFrames;
+    return levels;
+}
+
+PlaybackStep toneStep(double frequency, std::int64_t frames) {
+    PlaybackStep step;
+    step.frequency = frequency;
+    step.frames = frames;
+    return step;
+}
+
+PlaybackStep silenceStep(std::int64_t frames) {
+    PlaybackStep step;
+    step.silence = true;
+    step.frames = frames;
+    return step;
+}
+
+struct Recorder : SoundEngineListener {
+    void stepStarted(std::uint32_t playback, int step, EdgeNs atNs) override {
+        seen.push_back("start " + std::to_string(playback) + "/" + std::to_string(step) + "@" + std::to_string(atNs));
+    }
+    void stepEnded(std::uint32_t playback, int step, EdgeNs atNs) override {
+        seen.push_back("end " + std::to_string(playback) + "/" + std::to_string(step) + "@" + std::to_string(atNs));
+    }
+    void playbackEnded(std::uint32_t playback, EdgeNs atNs) override {
+        seen.push_back("over " + std::to_string(playback) + "@" + std::to_string(atNs));
+    }
+    std::vector<std::string> seen;
+};
+
+// Pulls `total` frames in blocks of `block`, the stream's clock at one second per 44100 frames, so an event
+// at frame f carries f * 1e9 / 44100 ns (plus 1 s, as the clock is never 0).
+std::vector<AudioSample> pull(SoundEngine& engine, std::int64_t total, int block) {
+    std::vector<AudioSample> out(static_cast<std::size_t>(total) * kChannels);
+    for (std::int64_t at = 0; at < total; at += block) {
+        const int frames = static_cast<int>(std::min<std::int64_t>(block, total - at));
+        engine.render(out.data() + at * kChannels, frames, 1'000'000'000 + at * 1'000'000'000 / kSampleRate);
+    }
+    return out;
+}
+
+// What the generator alone renders for one signal of `frames` frames, as the render tool drives it.
+std::vector<AudioSample> reference(const PlaybackStep& step, const PlaybackLevels& levels, std::int64_t frames) {
+    SignalGenerator generator;
+    generator.allocate();
+    generator.leftAmplitude = levels.leftAmplitude;
+    generator.rightAmplitude = levels.rightAmplitude;
+    generator.riseFrames = levels.riseFrames;
+    generator.frequency = step.frequency;
+    generator.secondFrequency = step.secondFrequency;
+    generator.callTones = step.call;
+    generator.dcsCodeword = step.dcsCodeword;
+    generator.resetPhases();
+    generator.prepareOutput(step.dtmfKey);
+    std::vector<AudioSample> out(static_cast<std::size_t>(frames) * kChannels);
+    for (std::int64_t at = 0; at < frames; at += 11025) {
+        const auto part = static_cast<std::uint32_t>(std::min<std::int64_t>(11025, frames - at));
+        generator.renderChunk(out.data() + at * kChannels, part * kBytesPerFrame);
+    }
+    return out;
+}
+
+struct Kind {
+    const char* name;
+    PlaybackStep step;
+};
+
+std::vector<Kind> kinds() {
+    PlaybackStep dtmf = toneStep(697.0, 0);
+    dtmf.secondFrequency = 1209.0;
+    dtmf.dtmfKey = 1;
+    PlaybackStep call;
+    call.call = SignalGenerator::callOf(selcallTones(*selcallStandardNamed(QStringLiteral("ZVEI1")), QStringLiteral("12223")));
+    call.frequency = call.call.front().frequency;
+    PlaybackStep dcs;
+    dcs.dcsCodeword = dcsCodeword(23, false);
+    return {{"free tone", toneStep(1234.5, 0)}, {"burst", toneStep(1750.0, 0)}, {"CTCSS", toneStep(88.5, 0)},
+            {"DTMF", dtmf}, {"call", call}, {"DCS", dcs}};
+}
+
+TEST(SoundEngine, EveryKindRendersTheSameSamplesWhateverTheBlockSize) {
+    constexpr std::int64_t kFrames = 30000;
+    for (const Kind& kind : kinds()) {
+        const PlaybackLevels levels = levelsAt(6, 100);
+        PlaybackStep step = kind.step;
+        step.frames = kFrames;
+        const std::vector<AudioSample> expected = reference(step, levels, kFrames);
+        for (int block : {1, 441, 512, 11025}) {
+            SoundEngine engine;
+            auto playback = std::make_unique<Playback>(1, levels);
+            playback->steps = {step};
+            ASSERT_TRUE(engine.play(std::move(playback)));
+            const std::vector<AudioSample> out = pull(engine, kFrames + 100, block);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), out.begin())) << kind.name << " in blocks of " << block;
+            EXPECT_TRUE(std::all_of(out.begin() + kFrames * kChannels, out.end(), [](AudioSample s) { return s == 0; }))
+                << kind.name << " ends on its frame in blocks of " << block;
+        }
+    }
+}
+
+TEST(SoundEngine, StepsAndGapsLastTheirFramesAndReportWhenTheySound) {
+    SoundEngine engine;
+    auto playback = std::make_unique<Playback>(7, levelsAt(0));
+    playback->leadInFrames = 441;
+    playback->steps = {toneStep(1000.0, 4410), silenceStep(2205), toneStep(2000.0, 4410)};
+    engine.play(std::move(playback));
+    const std::vector<AudioSample> out = pull(engine, 20000, 441); // 10 ms blocks: the clock is exact
+    const auto sounding = [&](std::int64_t frame) { return out[frame * kChannels] != 0 || out[frame * kChannels + 2] != 0; };
+    EXPECT_FALSE(sounding(440 - 1));
+    EXPECT_TRUE(sounding(441 + 1));
+    EXPECT_EQ(out[(441 + 4410) * kChannels], 0); // the gap
+    EXPECT_TRUE(sounding(441 + 4410 + 2205 + 1));
+    Recorder recorder;
+    engine.deliver(recorder);
+    const auto at = [](std::int64_t frame) { return std::to_string(1'000'000'000 + frame * 1'000'000'000 / kSampleRate); };
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"start 7/0@" + at(441), "end 7/0@" + at(4851),
+                                                         "start 7/2@" + at(7056), "end 7/2@" + at(11466),
+                                                         "over 7@" + at(11466)}));
+}
+
+TEST(SoundEngine, LiveCommandsTakeEffectAtTheNextFrameRendered) {
+    SoundEngine engine;
+    auto playback = std::make_unique<Playback>(1, levelsAt(0));
+    playback->steps = {toneStep(1000.0, kUntilStopped)};
+    engine.play(std::move(playback));
+    std::vector<AudioSample> block(256 * kChannels);
+    engine.render(block.data(), 256, 0);
+    EXPECT_NE(block[2], 0); // sounding from the first block on
+    engine.stop(1);
+    engine.render(block.data(), 256, 0);
+    EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](AudioSample s) { return s == 0; }));
+    EXPECT_TRUE(engine.idle());
+
+    // With soft edges the stop lets the tone fall over its fall frames, then it is over.
+    auto soft = std::make_unique<Playback>(2, levelsAt(0, 0, 100));
+    soft->steps = {toneStep(1000.0, kUntilStopped)};
+    engine.play(std::move(soft));
+    engine.render(block.data(), 256, 0);
+    engine.stop(2);
+    engine.render(block.data(), 256, 0);
+    EXPECT_NE(block[2 * 10], 0);
+    EXPECT_EQ(block[2 * 99], 0); // the last frame of the fall
+    EXPECT_TRUE(std::all_of(block.begin() + 2 * 100, block.end(), [](AudioSample s) { return s == 0; }));
+}
+
+TEST(SoundEngine, EndAfterStepDropsWhatFollowsAndReplaceKeepsTheStepsEnd) {
+    SoundEngine engine;
+    auto sequence = std::make_unique<Playback>(3, levelsAt(0));
+    sequence->steps = {toneStep(1000.0, 1000), silenceStep(500), toneStep(1500.0, 1000)};
+    engine.play(std::move(sequence));
+    std::vector<AudioSample> out = pull(engine, 300, 100);
+    engine.endAfterStep(3);
+    out = pull(engine, 2000, 100);
+    EXPECT_NE(out[2 * 650], 0);
+    EXPECT_TRUE(std::all_of(out.begin() + 2 * 700, out.end(), [](AudioSample s) { return s == 0; }));
+    Recorder recorder;
+    engine.deliver(recorder);
+    ASSERT_EQ(recorder.seen.size(), 3u);
+    EXPECT_EQ(recorder.seen.back().rfind("over 3@", 0), 0u);
+
+    // A level change: the step begins anew at the new level and still ends on its frame.
+    auto loud = std::make_unique<Playback>(4, levelsAt(20));
+    loud->steps = {toneStep(1000.0, 1000)};
+    engine.play(std::move(loud));
+    pull(engine, 500, 100);
+    auto louder = std::make_unique<Playback>(4, levelsAt(0));
+    louder->steps = {toneStep(1000.0, 1000)};
+    engine.replace(std::move(louder));
+    out = pull(engine, 1000, 100);
+    const std::vector<AudioSample> fresh = reference(toneStep(1000.0, 500), levelsAt(0), 500);
+    EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), out.begin()));
+    EXPECT_TRUE(std::all_of(out.begin() + 2 * 500, out.end(), [](AudioSample s) { return s == 0; }));
+}
+
+} // namespace
