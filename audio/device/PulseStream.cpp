@@ -1,0 +1,455 @@
+#include "audio/device/PulseStream.h"
+
+#include "audio/device/SoundThreadPriority.h"
+
+#include <QObject>
+#include <QTimer>
+#include <pulse/pulseaudio.h>
+
+#include <chrono>
+#include <optional>
+
+namespace {
+
+std::int64_t nowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+constexpr pa_sample_spec kSpec{PA_SAMPLE_S16LE, kSampleRate, kChannels};
+
+void dropOperation(pa_operation* operation) {
+    if (operation != nullptr) pa_operation_unref(operation);
+}
+
+// Why the connection to the server failed (before it was ever ready).
+StreamError connectionError(int paError) {
+    switch (paError) {
+    case PA_ERR_CONNECTIONREFUSED:
+    case PA_ERR_CONNECTIONTERMINATED:
+    case PA_ERR_INVALIDSERVER:
+        return StreamError::NoServer;
+    case PA_ERR_TIMEOUT:
+        return StreamError::NotAnswering;
+    default:
+        return StreamError::Failed;
+    }
+}
+
+// Why the server refused the stream. A missing sink is only the output asked for when one was asked for:
+// otherwise the default sink went away between the listing and the stream.
+StreamError streamError(int paError, bool namedOutput) {
+    switch (paError) {
+    case PA_ERR_NOENTITY:
+        return namedOutput ? StreamError::NoSuchOutput : StreamError::NoOutput;
+    case PA_ERR_NOTSUPPORTED:
+        return StreamError::BadFormat;
+    case PA_ERR_BUSY:
+        return StreamError::Busy;
+    case PA_ERR_TIMEOUT:
+        return StreamError::NotAnswering;
+    default:
+        return StreamError::Failed;
+    }
+}
+
+} // namespace
+
+struct PulseStream::Callbacks {
+    static void startThread(pa_mainloop_api*, void*) { raiseSoundThreadPriority(); }
+    static void contextState(pa_context* context, void* self) {
+        static_cast<PulseStream*>(self)->contextStateChanged(context);
+    }
+    static void contextEvent(pa_context* context, pa_subscription_event_type_t, std::uint32_t, void* self) {
+        auto* stream = static_cast<PulseStream*>(self);
+        if (context == stream->context_) stream->listSinksLocked();
+    }
+    static void serverInfo(pa_context* context, const pa_server_info* info, void* self) {
+        auto* stream = static_cast<PulseStream*>(self);
+        if (context != stream->context_ || info == nullptr) return;
+        stream->listedDefault_ = info->default_sink_name != nullptr ? info->default_sink_name : "";
+    }
+    static void sinkInfo(pa_context* context, const pa_sink_info* info, int eol, void* self) {
+        auto* stream = static_cast<PulseStream*>(self);
+        if (context != stream->context_) return;
+        if (eol == 0 && info != nullptr) {
+            stream->listed_.push_back(
+                PulseSink{info->name, info->description != nullptr ? info->description : "", {}, false});
+        } else {
+            stream->sinksListedLocked();
+        }
+    }
+    static void streamState(pa_stream* stream, void* self) { static_cast<PulseStream*>(self)->streamStateChanged(stream); }
+    static void write(pa_stream* stream, std::size_t bytes, void* self) {
+        static_cast<PulseStream*>(self)->fill(stream, bytes);
+    }
+};
+
+PulseStream::PulseStream(SoundEngine& engine, PulseStreamConfig config) : SoundStream(engine), config_(config) {
+    mailbox_ = new QObject;
+    answerTimer_ = new QTimer(mailbox_);
+    answerTimer_->setSingleShot(true);
+    QObject::connect(answerTimer_, &QTimer::timeout, mailbox_, [this] { answerTimedOut(); });
+    mainloop_ = pa_threaded_mainloop_new();
+    if (mainloop_ == nullptr) return;
+    pa_threaded_mainloop_set_name(mainloop_, "pelmora-sound");
+    pa_mainloop_api_once(pa_threaded_mainloop_get_api(mainloop_), &Callbacks::startThread, nullptr);
+    if (pa_threaded_mainloop_start(mainloop_) < 0) {
+        pa_threaded_mainloop_free(mainloop_);
+        mainloop_ = nullptr;
+    }
+}
+
+PulseStream::~PulseStream() {
+    *alive_ = false;
+    answerTimer_->stop();
+    if (mainloop_ != nullptr) {
+        pa_threaded_mainloop_lock(mainloop_);
+        closeAllLocked();
+        pa_threaded_mainloop_unlock(mainloop_);
+        // The sound thread only ever waits in poll(), so it ends at once; no report is posted after this.
+        pa_threaded_mainloop_stop(mainloop_);
+        pa_threaded_mainloop_free(mainloop_);
+    }
+    if (delivering_ > 0) {
+        mailbox_->deleteLater(); // destroyed by the listener from inside a report
+    } else {
+        delete mailbox_; // with the reports still queued to it
+    }
+}
+
+// ---- The window's thread ----------------------------------------------------------------------------------
+
+void PulseStream::open() {
+    if (state_ != State::Closed) return;
+    state_ = State::Opening;
+    if (mainloop_ == nullptr) { // no sound thread could be started: answered all the same, and later
+        QMetaObject::invokeMethod(
+            mailbox_,
+            [this, alive = alive_] {
+                if (*alive && state_ == State::Opening) fail(StreamError::Failed, {});
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    pa_threaded_mainloop_lock(mainloop_);
+    ++streamGeneration_;
+    wantedOutput_ = outputName_;
+    streamWanted_ = true;
+    if (context_ == nullptr) {
+        connectContextLocked();
+    } else if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
+        listSinksLocked(); // the stream is made once the list is fresh
+    } // else still connecting: the listing that follows opens the stream
+    pa_threaded_mainloop_unlock(mainloop_);
+    answerTimer_->start(config_.answerTimeoutMs);
+}
+
+void PulseStream::wake() {
+    if (mainloop_ == nullptr) return;
+    pa_threaded_mainloop_lock(mainloop_);
+    if (stream_ != nullptr && corked_) {
+        corked_ = false;
+        idleSinceNs_ = 0;
+        dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+}
+
+void PulseStream::setOutputName(const std::string& name) {
+    outputName_ = name;
+    if (mainloop_ == nullptr) return;
+    std::optional<std::string> target;
+    if (name.empty()) {
+        const std::vector<PulseSink> sinks = sinks_.sinks();
+        if (!sinks.empty() && sinks.front().isDefault) target = sinks.front().sinkName;
+    } else {
+        target = sinks_.sinkNameOf(name);
+    }
+    pa_threaded_mainloop_lock(mainloop_);
+    wantedOutput_ = name;
+    moveWanted_ = stream_ != nullptr && target.has_value();
+    if (moveWanted_) {
+        moveTo_ = *target;
+        if (corked_) moveLocked(); // idle: no write comes to do it
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+}
+
+void PulseStream::onReport(ReportKind kind, unsigned generation, StreamError error, const QString& detail) {
+    pa_threaded_mainloop_lock(mainloop_);
+    bool current = false;
+    if (kind == ReportKind::ContextFailed) {
+        current = generation == contextGeneration_;
+        if (current) closeAllLocked();
+    } else {
+        current = generation == streamGeneration_;
+        if (current && kind == ReportKind::StreamFailed) closeStreamLocked();
+    }
+    pa_threaded_mainloop_unlock(mainloop_);
+    if (!current || state_ == State::Closed) return;
+    if (kind == ReportKind::StreamReady) {
+        if (state_ != State::Opening) return;
+        state_ = State::Ready;
+        answerTimer_->stop();
+        if (listener_ == nullptr) return;
+        const auto alive = alive_;
+        ++delivering_;
+        listener_->streamReady();
+        if (*alive) --delivering_;
+        return;
+    }
+    fail(state_ == State::Ready ? StreamError::Lost : error, detail);
+}
+
+void PulseStream::answerTimedOut() {
+    if (state_ != State::Opening) return;
+    pa_threaded_mainloop_lock(mainloop_);
+    closeAllLocked(); // a server that does not answer is given up altogether
+    pa_threaded_mainloop_unlock(mainloop_);
+    fail(StreamError::NotAnswering, QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)));
+}
+
+void PulseStream::fail(StreamError error, const QString& detail) {
+    state_ = State::Closed;
+    answerTimer_->stop();
+    if (listener_ == nullptr) return;
+    const auto alive = alive_;
+    ++delivering_;
+    listener_->streamFailed(error, detail); // may open again, or destroy this
+    if (*alive) --delivering_;
+}
+
+// ---- Under the main loop's lock -----------------------------------------------------------------------------
+
+void PulseStream::connectContextLocked() {
+    ++contextGeneration_;
+    pa_proplist* properties = pa_proplist_new();
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_NAME, "Pelmora");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ID, "org.pelmora.Pelmora");
+    pa_proplist_sets(properties, PA_PROP_APPLICATION_ICON_NAME, "org.pelmora.Pelmora");
+    context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(mainloop_), "Pelmora", properties);
+    pa_proplist_free(properties);
+    if (context_ == nullptr) {
+        post(ReportKind::ContextFailed, contextGeneration_, StreamError::Failed, 0);
+        return;
+    }
+    pa_context_set_state_callback(context_, &Callbacks::contextState, this);
+    // A failure found at once has gone through the state callback already, unless the call itself was refused.
+    if (pa_context_connect(context_, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 &&
+        pa_context_get_state(context_) != PA_CONTEXT_FAILED) {
+        const int paError = pa_context_errno(context_);
+        post(ReportKind::ContextFailed, contextGeneration_, connectionError(paError), paError);
+    }
+}
+
+// Asks for the default sink and every sink; the answers come in that order. One listing at a time: events
+// during it list once more after it.
+void PulseStream::listSinksLocked() {
+    if (listing_) {
+        listAgain_ = true;
+        return;
+    }
+    listing_ = true;
+    listed_.clear();
+    listedDefault_.clear();
+    dropOperation(pa_context_get_server_info(context_, &Callbacks::serverInfo, this));
+    pa_operation* sinks = pa_context_get_sink_info_list(context_, &Callbacks::sinkInfo, this);
+    if (sinks == nullptr) {
+        listing_ = false; // the connection is failing: its own report follows
+        return;
+    }
+    pa_operation_unref(sinks);
+}
+
+void PulseStream::sinksListedLocked() {
+    listing_ = false;
+    std::vector<PulseSink> sinks = nameSinks(std::move(listed_), listedDefault_);
+    listed_.clear();
+    if (streamWanted_ && stream_ == nullptr) {
+        streamWanted_ = false;
+        connectStreamLocked(sinks);
+    }
+    sinks_.publish(std::move(sinks));
+    if (listAgain_) {
+        listAgain_ = false;
+        listSinksLocked();
+    }
+}
+
+void PulseStream::connectStreamLocked(const std::vector<PulseSink>& sinks) {
+    if (sinks.empty()) { // nothing to play to: the stream is not even tried
+        post(ReportKind::StreamFailed, streamGeneration_, StreamError::NoOutput, PA_ERR_NOENTITY);
+        return;
+    }
+    const char* device = nullptr; // the server's default sink
+    if (!wantedOutput_.empty()) {
+        const PulseSink* sink = findSink(sinks, wantedOutput_);
+        if (sink == nullptr) {
+            post(ReportKind::StreamFailed, streamGeneration_, StreamError::NoSuchOutput, PA_ERR_NOENTITY);
+            return;
+        }
+        device = sink->sinkName.c_str();
+    }
+    pa_channel_map map;
+    pa_channel_map_init_stereo(&map);
+    stream_ = pa_stream_new(context_, "Tones", &kSpec, &map);
+    if (stream_ == nullptr) {
+        const int paError = pa_context_errno(context_);
+        post(ReportKind::StreamFailed, streamGeneration_, streamError(paError, device != nullptr), paError);
+        return;
+    }
+    streamWasReady_ = false;
+    corked_ = false;
+    idleSinceNs_ = 0;
+    pa_stream_set_state_callback(stream_, &Callbacks::streamState, this);
+    pa_stream_set_write_callback(stream_, &Callbacks::write, this);
+    // The buffer holds latencyMs in all; the server asks for more each quarter of it, and starts playing as
+    // soon as the first answer (the whole buffer) is in.
+    const auto bytes = static_cast<std::uint32_t>(pa_usec_to_bytes(config_.latencyMs * PA_USEC_PER_MSEC, &kSpec));
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytes;
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = bytes / 4 / kBytesPerFrame * kBytesPerFrame;
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
+                                                      PA_STREAM_ADJUST_LATENCY);
+    if (pa_stream_connect_playback(stream_, device, &attributes, flags, nullptr, nullptr) < 0) {
+        const int paError = pa_context_errno(context_);
+        post(ReportKind::StreamFailed, streamGeneration_, streamError(paError, device != nullptr), paError);
+    }
+}
+
+void PulseStream::moveLocked() {
+    moveWanted_ = false;
+    if (pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    const char* current = pa_stream_get_device_name(stream_);
+    if (current != nullptr && moveTo_ == current) return;
+    dropOperation(pa_context_move_sink_input_by_name(context_, pa_stream_get_index(stream_), moveTo_.c_str(),
+                                                     nullptr, nullptr));
+}
+
+void PulseStream::closeStreamLocked() {
+    ++streamGeneration_;
+    streamWanted_ = false;
+    streamWasReady_ = false;
+    moveWanted_ = false;
+    corked_ = false;
+    idleSinceNs_ = 0;
+    latencyNs_.store(0, std::memory_order_relaxed);
+    if (stream_ == nullptr) return;
+    pa_stream_set_state_callback(stream_, nullptr, nullptr);
+    pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_disconnect(stream_); // only sends the request
+    pa_stream_unref(stream_);
+    stream_ = nullptr;
+}
+
+void PulseStream::closeAllLocked() {
+    closeStreamLocked();
+    ++contextGeneration_;
+    listing_ = listAgain_ = false;
+    listed_.clear();
+    sinks_.clear();
+    if (context_ == nullptr) return;
+    pa_context_set_state_callback(context_, nullptr, nullptr);
+    pa_context_set_subscribe_callback(context_, nullptr, nullptr);
+    pa_context_disconnect(context_); // closes the socket; requests under way are dropped unanswered
+    pa_context_unref(context_);
+    context_ = nullptr;
+}
+
+void PulseStream::post(ReportKind kind, unsigned generation, StreamError error, int paError) {
+    const QString detail = paError != 0 ? QString::fromUtf8(pa_strerror(paError)) : QString();
+    QMetaObject::invokeMethod(
+        mailbox_,
+        [this, alive = alive_, kind, generation, error, detail] {
+            if (*alive) onReport(kind, generation, error, detail);
+        },
+        Qt::QueuedConnection);
+}
+
+// ---- The sound thread (the main loop holds its lock while it calls these) ----------------------------------
+
+void PulseStream::contextStateChanged(pa_context* context) {
+    if (context != context_) return;
+    switch (pa_context_get_state(context)) {
+    case PA_CONTEXT_READY:
+        pa_context_set_subscribe_callback(context, &Callbacks::contextEvent, this);
+        dropOperation(pa_context_subscribe(
+            context, static_cast<pa_subscription_mask_t>(PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER),
+            nullptr, nullptr));
+        listSinksLocked();
+        break;
+    case PA_CONTEXT_FAILED:
+    case PA_CONTEXT_TERMINATED: {
+        const int paError = pa_context_errno(context);
+        post(ReportKind::ContextFailed, contextGeneration_, connectionError(paError), paError);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void PulseStream::streamStateChanged(pa_stream* stream) {
+    if (stream != stream_) return;
+    switch (pa_stream_get_state(stream)) {
+    case PA_STREAM_READY:
+        streamWasReady_ = true;
+        post(ReportKind::StreamReady, streamGeneration_, StreamError::Failed, 0);
+        break;
+    case PA_STREAM_FAILED:
+    case PA_STREAM_TERMINATED: { // killed by the server (its sink gone and nowhere to move it), or refused
+        const int paError = pa_context_errno(context_);
+        post(ReportKind::StreamFailed, streamGeneration_,
+             streamWasReady_ ? StreamError::Lost : streamError(paError, !wantedOutput_.empty()), paError);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Renders straight into the server's buffer. The first frame of each block sounds once everything already
+// in the buffer has played, so the stream's latency, taken before the block is written, says when.
+void PulseStream::fill(pa_stream* stream, std::size_t bytes) {
+    while (bytes >= static_cast<std::size_t>(kBytesPerFrame)) {
+        void* data = nullptr;
+        std::size_t size = bytes;
+        if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) return;
+        size -= size % kBytesPerFrame;
+        if (size == 0) {
+            pa_stream_cancel_write(stream);
+            return;
+        }
+        EdgeNs soundsAtNs = 0;
+        pa_usec_t latency = 0;
+        int negative = 0;
+        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
+            const std::int64_t ns = negative != 0 ? 0 : static_cast<std::int64_t>(latency) * 1000;
+            latencyNs_.store(ns, std::memory_order_relaxed);
+            soundsAtNs = nowNs() + ns;
+        }
+        engine_.render(static_cast<AudioSample*>(data), static_cast<int>(size / kBytesPerFrame), soundsAtNs);
+        if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+        bytes -= size;
+    }
+    pauseWhenIdle(stream);
+}
+
+void PulseStream::pauseWhenIdle(pa_stream* stream) {
+    if (!engine_.idle()) {
+        idleSinceNs_ = 0;
+        return;
+    }
+    if (moveWanted_) moveLocked(); // between playbacks: none is cut in two
+    const std::int64_t now = nowNs();
+    if (idleSinceNs_ == 0) {
+        idleSinceNs_ = now;
+    } else if (!corked_ && now - idleSinceNs_ >= std::int64_t{config_.idleCorkMs} * 1'000'000) {
+        corked_ = true;
+        dropOperation(pa_stream_cork(stream, 1, nullptr, nullptr));
+    }
+}

@@ -1,0 +1,115 @@
+#pragma once
+// The output stream on a PulseAudio server (or PipeWire's PulseAudio service), through libpulse's
+// asynchronous API. Its threaded main loop is the sound thread: the stream's write callback renders every
+// block straight into the server's buffer from the SoundEngine.
+//
+// One playback stream (44100 Hz, 16-bit, stereo) stays open and plays silence between playbacks, with a
+// short buffer (latencyMs) so that what the engine is handed is heard at once. When the engine has been
+// idle for idleCorkMs the stream is paused (corked) and wake() resumes it.
+//
+// Nothing waits for the server: open() starts the connection and the answer comes back on the window's
+// thread; a server that does not answer within answerTimeoutMs counts as not answering; the destructor
+// only drops the connection and ends the sound thread, which never waits for the server either. The
+// connection (and with it the list of sinks, kept up to date from the server's events) stays while the
+// server is there, also after the stream failed for want of a sink.
+//
+// Create, use and destroy it on the window's thread, which must run a Qt event loop.
+#include "audio/device/PulseSinkList.h"
+#include "audio/device/SoundStream.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+class QObject;
+class QTimer;
+
+struct PulseStreamConfig {
+    // How far ahead of the sound card the stream is filled: the delay from a command to its sound.
+    int latencyMs = 10;
+    // The stream pauses once the engine has had nothing to play for this long.
+    int idleCorkMs = 3000;
+    // open() gives up (NotAnswering) when the server has not made the stream ready by then.
+    int answerTimeoutMs = 5000;
+};
+
+class PulseStream final : public SoundStream {
+public:
+    explicit PulseStream(SoundEngine& engine, PulseStreamConfig config = {});
+    // Returns at once whatever the server does: nothing is asked of it and nothing awaited.
+    ~PulseStream() override;
+
+    void open() override;
+    bool ready() const override { return state_ == State::Ready; }
+    void wake() override;
+    void setOutputName(const std::string& name) override;
+    std::string outputName() const override { return outputName_; }
+    std::int64_t latencyNs() const override { return latencyNs_.load(std::memory_order_relaxed); }
+
+    // The server's sinks as last heard while connected (empty otherwise), the default first.
+    std::vector<PulseSink> outputs() const { return sinks_.sinks(); }
+
+private:
+    struct Callbacks; // libpulse's C callbacks, in the .cpp
+    enum class State { Closed, Opening, Ready };
+    enum class ReportKind { StreamReady, StreamFailed, ContextFailed };
+
+    // ---- The window's thread --------------------------------------------------------------------------
+    void onReport(ReportKind kind, unsigned generation, StreamError error, const QString& detail);
+    void answerTimedOut();
+    void fail(StreamError error, const QString& detail);
+
+    // ---- Under the main loop's lock (either thread) -----------------------------------------------------
+    void connectContextLocked();
+    void listSinksLocked();
+    void sinksListedLocked();
+    void connectStreamLocked(const std::vector<PulseSink>& sinks);
+    void moveLocked();
+    void closeStreamLocked();
+    void closeAllLocked();
+    // Hands a report to the window's thread; `paError` gives its detail.
+    void post(ReportKind kind, unsigned generation, StreamError error, int paError);
+
+    // ---- The sound thread -------------------------------------------------------------------------------
+    void contextStateChanged(pa_context* context);
+    void streamStateChanged(pa_stream* stream);
+    void fill(pa_stream* stream, std::size_t bytes);
+    void pauseWhenIdle(pa_stream* stream);
+
+    PulseStreamConfig config_;
+    pa_threaded_mainloop* mainloop_ = nullptr;
+
+    // The window's thread only.
+    QObject* mailbox_ = nullptr; // the sound thread's reports are queued to it
+    QTimer* answerTimer_ = nullptr;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    int delivering_ = 0; // inside a listener call made from the mailbox
+    State state_ = State::Closed;
+    std::string outputName_;
+
+    // Under the main loop's lock. A generation counts the connections (and the attempts to open the
+    // stream); a report of an earlier one is dropped.
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    unsigned contextGeneration_ = 0;
+    unsigned streamGeneration_ = 0;
+    std::string wantedOutput_;  // outputName_, for the sound thread
+    bool streamWanted_ = false; // open the stream once the sinks are listed
+    bool streamWasReady_ = false;
+    bool listing_ = false, listAgain_ = false;
+    std::string listedDefault_;
+    std::vector<PulseSink> listed_;
+    std::string moveTo_; // a sink name: the stream moves there when the engine is next idle
+    bool moveWanted_ = false;
+    bool corked_ = false;
+    std::int64_t idleSinceNs_ = 0;
+
+    std::atomic<std::int64_t> latencyNs_{0};
+    PulseSinkList sinks_;
+};
