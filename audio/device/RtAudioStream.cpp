@@ -3,14 +3,18 @@
 #include "audio/device/EngineGate.h"
 #include "audio/device/RtAudioOpening.h"
 
-#include <QObject>
+#include <QSocketNotifier>
+#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <mutex>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,7 +44,18 @@ struct RtAudioStream::Core {
     Core(SoundEngine& soundEngine, const RtAudioStreamConfig& config)
         : engine(soundEngine), bufferFrames(config.bufferFrames),
           idleCloseFrames(std::int64_t{config.idleCloseMs} * kSampleRate / 1000),
-          outputName(config.outputName) {}
+          outputName(config.outputName), reportFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    ~Core() {
+        if (reportFd >= 0) ::close(reportFd);
+    }
+    Core(const Core&) = delete;
+    Core& operator=(const Core&) = delete;
+
+    struct Report {
+        bool ready = false;
+        StreamError error = StreamError::Failed;
+        std::string detail;
+    };
 
     static int onAudio(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* user);
     static void onError(RtAudioError::Type type, const std::string& text);
@@ -72,8 +87,8 @@ struct RtAudioStream::Core {
     bool quit = false;
     bool wanted = false; // from open() until the stream fails
     std::string outputName;
-    QObject* mailbox = nullptr; // null once the stream is gone
-    RtAudioStream* owner = nullptr;
+    std::deque<Report> reports; // for the window's thread, oldest first
+    const int reportFd;         // written when a report is queued
 
     // Any thread.
     std::atomic<std::uint32_t> wakes{0}; // wake() and open() calls
@@ -222,25 +237,18 @@ void RtAudioStream::Core::closeNow() {
 void RtAudioStream::Core::report(bool ready, StreamError error, const std::string& detail) {
     std::lock_guard lock(mutex);
     if (!ready) wanted = false;
-    if (mailbox == nullptr) return;
-    RtAudioStream* target = owner;
-    const QString text = QString::fromStdString(detail);
-    QMetaObject::invokeMethod(
-        mailbox,
-        [target, ready, error, text] {
-            if (ready)
-                target->opened();
-            else
-                target->failed(error, text);
-        },
-        Qt::QueuedConnection);
+    if (quit) return; // nobody left to tell
+    reports.push_back(Report{ready, error, detail});
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const auto written = ::write(reportFd, &one, sizeof one);
 }
 
 RtAudioStream::RtAudioStream(SoundEngine& engine, RtAudioStreamConfig config)
-    : SoundStream(engine), outputName_(config.outputName), core_(std::make_shared<Core>(engine, config)),
-      mailbox_(new QObject) {
-    core_->mailbox = mailbox_;
-    core_->owner = this;
+    : SoundStream(engine), outputName_(config.outputName), core_(std::make_shared<Core>(engine, config)) {
+    if (core_->reportFd >= 0) {
+        notifier_ = new QSocketNotifier(core_->reportFd, QSocketNotifier::Read);
+        QObject::connect(notifier_, &QSocketNotifier::activated, notifier_, [this] { deliverReports(); });
+    }
     std::promise<void> done;
     controlDone_ = done.get_future();
     // The thread holds the core: when the sound system hangs past the destructor's wait, it ends alone.
@@ -251,14 +259,22 @@ RtAudioStream::RtAudioStream(SoundEngine& engine, RtAudioStreamConfig config)
 }
 
 RtAudioStream::~RtAudioStream() {
+    *alive_ = false;
     core_->gate.close();
     {
         std::lock_guard lock(core_->mutex);
         core_->quit = true;
-        core_->mailbox = nullptr;
+        core_->reports.clear();
     }
     core_->changed.notify_all();
-    delete mailbox_; // with it, any report still queued
+    if (notifier_ != nullptr) {
+        notifier_->setEnabled(false);
+        if (delivering_ > 0) {
+            notifier_->deleteLater(); // destroyed by a listener from inside the notifier's signal
+        } else {
+            delete notifier_;
+        }
+    }
     if (controlDone_.wait_for(kCloseWait) == std::future_status::ready) {
         control_.join();
     } else {
@@ -273,6 +289,12 @@ void RtAudioStream::open() {
     }
     if (state_ == State::Opening) return;
     state_ = State::Opening;
+    if (notifier_ == nullptr) { // no eventfd: no answer could ever come from the control thread
+        QTimer::singleShot(0, [this, alive = alive_] {
+            if (*alive) failed(StreamError::Failed, QString());
+        });
+        return;
+    }
     core_->wakes.fetch_add(1);
     {
         std::lock_guard lock(core_->mutex);
@@ -299,6 +321,31 @@ void RtAudioStream::setOutputName(const std::string& name) {
 
 std::int64_t RtAudioStream::latencyNs() const {
     return core_->latencyNs.load(std::memory_order_relaxed);
+}
+
+// The window's thread: hands the control thread's reports to the listener, oldest first. A listener may open
+// the stream again, or destroy it, from inside.
+void RtAudioStream::deliverReports() {
+    std::uint64_t count = 0;
+    [[maybe_unused]] const auto read = ::read(core_->reportFd, &count, sizeof count);
+    const std::shared_ptr<bool> alive = alive_;
+    ++delivering_;
+    for (;;) {
+        Core::Report report;
+        {
+            std::lock_guard lock(core_->mutex);
+            if (core_->reports.empty()) break;
+            report = std::move(core_->reports.front());
+            core_->reports.pop_front();
+        }
+        if (report.ready) {
+            opened();
+        } else {
+            failed(report.error, QString::fromStdString(report.detail));
+        }
+        if (!*alive) return;
+    }
+    --delivering_;
 }
 
 void RtAudioStream::opened() {

@@ -3,10 +3,11 @@
 // no output), pulling every block from the SoundEngine.
 //
 // Everything RtAudio does that may take a while (listing and opening the device, closing it) runs on a
-// control thread of the stream's own, so the window's thread never waits for the sound card; results come
-// back to the window's thread as queued calls. Once the engine has been idle for idleCloseMs the device is
-// closed (another program may then use the card) and opened again, silently, by the next wake() or open():
-// the stream stays ready() throughout, and a failure to open it again is told like any other.
+// control thread of the stream's own, so the window's thread never waits for the sound card; its results
+// wait in a queue and an eventfd wakes the window's thread to take them. Once the engine has been idle for
+// idleCloseMs the device is closed (another program may then use the card) and opened again, silently, by the
+// next wake() or open(): the stream stays ready() throughout, and a failure to open it again is told like any
+// other.
 //
 // Create, use and destroy it on the window's thread (it needs that thread's Qt event loop). The destructor
 // waits a bounded time for the device to close; a sound system that hangs longer is left to finish alone,
@@ -18,7 +19,7 @@
 #include <string>
 #include <thread>
 
-class QObject;
+class QSocketNotifier;
 
 struct RtAudioStreamConfig {
     std::string outputName;      // empty: the default output (names as StreamOutputs lists them)
@@ -43,13 +44,16 @@ private:
     enum class State { Closed, Opening, Ready };
     struct Core; // shared with the control thread and the sound thread
 
+    void deliverReports();
     void opened();
     void failed(StreamError error, const QString& detail);
 
     State state_ = State::Closed;
     std::string outputName_;
     std::shared_ptr<Core> core_;
-    QObject* mailbox_ = nullptr; // the control thread's reports are queued calls on it
+    QSocketNotifier* notifier_ = nullptr; // on the eventfd the control thread wakes us by
+    int delivering_ = 0;                  // depth of deliverReports (a listener may destroy the stream)
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::thread control_;
     std::future<void> controlDone_;
 };
