@@ -1,18 +1,6 @@
 #include "audio/device/RtAudioDevices.h"
 
-#include <alsa/asoundlib.h>
-
 #include <algorithm>
-#include <mutex>
-
-namespace {
-void ignoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
-} // namespace
-
-void quietAlsaMessages() {
-    static std::once_flag quieted;
-    std::call_once(quieted, [] { snd_lib_error_set_handler(ignoreAlsaMessage); });
-}
 
 bool apiCompiled(RtAudio::Api api) {
     std::vector<RtAudio::Api> apis;

@@ -1,5 +1,6 @@
 #pragma once
 // The outputs RtAudio offers and the one a playback goes to.
+#include "audio/device/AlsaMessages.h"
 #include "audio/device/AudioOutputDevice.h"
 
 #include <rtaudio/RtAudio.h>
@@ -12,10 +13,6 @@
 // The sound systems tried, in order. PulseAudio comes first (PipeWire desktops serve it too); RtAudio's
 // own order would try JACK first and, with no JACK server, take ~70 ms to learn that.
 inline constexpr RtAudio::Api kApiPreference[] = {RtAudio::LINUX_PULSE, RtAudio::LINUX_ALSA, RtAudio::UNIX_JACK};
-
-// Keeps ALSA's own messages (a dozen lines on stderr for a missing card, before RtAudio even sees the
-// failure) out of the terminal. Once per process; whatever asks ALSA for devices calls it first.
-void quietAlsaMessages();
 
 // True when this RtAudio was built with `api`.
 bool apiCompiled(RtAudio::Api api);
