@@ -1,8 +1,8 @@
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
 #include "app/DialogMessages.h"
-#include "audio/device/RtAudioOutput.h"
-#include "audio/device/RtAudioSoundCards.h"
+#include "audio/device/SoundSystem.h"
+#include "audio/engine/SoundEngine.h"
 #include "ptt/KeyingThread.h"
 #include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
@@ -23,14 +23,15 @@ int main(int argc, char* argv[]) {
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setWindowIcon(appIcon());
 
-    RtAudioOutput device;
-    RtAudioSoundCards soundCards(device);
+    // The engine outlives the stream that pulls from it.
+    SoundEngine engine;
+    SoundSystem sound = openSoundSystem(engine, {});
     DialogMessages messages;
     // Before the session, so it goes after it: its end releases the key and closes the port, also when
     // the window was closed by a termination signal or the desktop session's end.
     KeyingThread keying;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages, &keying});
-    MainWindow form(WindowServices{session, messages, soundCards});
+    ToneSession session(SessionServices{*sound.stream, defaultTimerService(), messages, &keying});
+    MainWindow form(WindowServices{session, messages, *sound.cards});
     messages.setParent(&form);
     form.settingsDir = places.settingsDir;
     form.settingsFileExisted = settingsFileExists(places.settingsDir);

@@ -9,7 +9,7 @@
 // Times are on the timer service's clock. The lead-in and the tail are counted from the sound itself:
 // the session gives the earliest a first sample may leave the device after its edge, and the latest
 // a last sample may.
-#include "audio/device/AudioOutputDevice.h"
+#include "audio/engine/SoundEngine.h"
 
 #include <QObject>
 #include <QString>

@@ -1,6 +1,6 @@
 // pelmora-send: plays the program's tones on the sound card, for scripts.
-#include "audio/device/RtAudioDevices.h"
-#include "audio/device/RtAudioOutput.h"
+#include "audio/device/SoundSystem.h"
+#include "audio/engine/SoundEngine.h"
 #include "ptt/KeyingThread.h"
 #include "session/TerminationSignals.h"
 #include "session/ToneSession.h"
@@ -14,58 +14,62 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <utility>
 
 namespace {
-// The longest the end of the last tone may take to reach the sound system: the device's tolerance and
-// lead take a fraction of a second, but a sink that takes a large buffer (PulseAudio's rewinding sinks
-// with no other stream) can hold the stream back for seconds. Only a stalled stream reaches this.
-constexpr std::chrono::milliseconds kPlayOutLimit{10000};
+// How long the sound system may take to answer a listing.
+constexpr int kAnswerTimeoutMs = 5000;
 
 int listDevices(const StderrMessages& messages) {
-    const std::vector<OutputDeviceName> outputs = listOutputs();
-    if (outputs.empty()) {
+    const std::optional<std::vector<SoundCard>> outputs = listSoundOutputs(kAnswerTimeoutMs);
+    if (!outputs) {
+        messages.write(QStringLiteral("the sound server does not answer"));
+        return 1;
+    }
+    if (outputs->empty()) {
         messages.write(QStringLiteral("no sound output found"));
         return 1;
     }
-    for (const OutputDeviceName& output : outputs)
-        std::printf("%s%s\n", output.name.c_str(), output.isDefault ? "\t(default)" : "");
+    for (const SoundCard& output : *outputs)
+        std::printf("%s%s\n", output.name.toLocal8Bit().constData(), output.isDefault ? "\t(default)" : "");
     return 0;
 }
 
-bool outputExists(const std::string& name) {
-    const std::vector<OutputDeviceName> outputs = listOutputs();
-    return std::any_of(outputs.begin(), outputs.end(), [&](const OutputDeviceName& o) { return o.name == name; });
-}
-
 int send(const SendJob& job, StderrMessages& messages) {
-    if (!job.deviceName.empty() && !outputExists(job.deviceName)) {
-        messages.write(QStringLiteral("no sound output named %1 (pelmora-send --list-devices lists them)")
-                           .arg(shownValue(QString::fromStdString(job.deviceName))));
-        return 1;
+    if (!job.deviceName.empty()) {
+        const std::optional<std::vector<SoundCard>> outputs = listSoundOutputs(kAnswerTimeoutMs);
+        if (!outputs) {
+            messages.write(QStringLiteral("the sound server does not answer"));
+            return 1;
+        }
+        const QString wanted = QString::fromStdString(job.deviceName);
+        if (std::none_of(outputs->begin(), outputs->end(), [&](const SoundCard& o) { return o.name == wanted; })) {
+            messages.write(QStringLiteral("no sound output named %1 (pelmora-send --list-devices lists them)")
+                               .arg(shownValue(wanted)));
+            return 1;
+        }
     }
-    RtAudioOutputConfig config;
-    config.outputName = job.deviceName;
-    // The stream stays open through the longest spacing, so every key of a sequence keeps its timing.
-    config.idleCloseMs = std::max<unsigned>(config.idleCloseMs, static_cast<unsigned>(job.tone.spacingMs) + 1000);
-    RtAudioOutput device(config);
+    SoundEngine engine;
+    SoundSystem sound = openSoundSystem(engine, job.deviceName);
     // Declared before the session, so it is destroyed after it: its end releases and closes the port.
     KeyingThread keying;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages, &keying});
+    ToneSession session(SessionServices{*sound.stream, defaultTimerService(), messages, &keying});
     session.setKeyTiming(job.keying.leadInMs, job.keying.tailMs, job.keying.timeoutS);
 
     bool interrupted = false;
     callOnTerminationSignals(&session, [&] {
         if (!std::exchange(interrupted, true)) session.shutdown();
     });
-    // A device that failed ends the run: no further key, and no restart when the tone length elapses.
+    // A sound system that failed ends the run: no further key.
     messages.onProblem = [&] { session.shutdown(); };
     const auto forgetSession = qScopeGuard([&] { messages.onProblem = nullptr; });
 
     session.setKeyingMethod(job.keying.method); // a port that cannot be opened is a problem: it ends the run
-    if (!interrupted && !messages.problemReported()) playOnAir(session, job.tone);
-    if (!interrupted && !messages.problemReported())
-        playOut(device, kPlayOutLimit, [&] { return interrupted; });
+    if (!interrupted && !messages.problemReported()) startOnAir(session, job.tone);
+    const auto stopped = [&] { return interrupted || messages.problemReported(); };
+    waitUntilHeard(session, stopped);
     // The key goes a tail after the last sound; the keying thread's end waits for the port to take it.
     waitForRelease(session, [&] { return interrupted; });
     if (interrupted) {

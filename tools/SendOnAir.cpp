@@ -1,14 +1,14 @@
 #include "tools/SendOnAir.h"
 
-#include "audio/device/RtAudioOutput.h"
 #include "session/ToneSession.h"
 #include "session/TransmitterKey.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTimer>
 
-void playOnAir(ToneSession& session, const ToneRequest& request) {
+#include <chrono>
+
+void startOnAir(ToneSession& session, const ToneRequest& request) {
     session.setToneLength(request.lengthMs);
     session.setSpacing(request.spacingMs);
     session.setLeftLevel(request.levelDb); // the two levels move together
@@ -32,7 +32,7 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
     case ToneRequest::Kind::Dtmf:
         session.setRecordedKeys(request.dtmfKeys);
         session.setPresetsShown(false);
-        session.playSequence(); // returns once the last key is playing
+        session.playSequence();
         break;
     case ToneRequest::Kind::Selcall:
         session.setSelcallStandard(QString::fromLatin1(request.selcallStandard->name));
@@ -40,21 +40,24 @@ void playOnAir(ToneSession& session, const ToneRequest& request) {
         session.playSelcall();
         break;
     }
-    // The device's notifications and the session's timers wake this wait.
-    while (session.onAir())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-bool playOut(RtAudioOutput& device, std::chrono::milliseconds limit, const std::function<bool()>& stop) {
-    QTimer tick; // the device says nothing when its last sound has gone: look now and then
-    tick.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (device.soundPending() && !stop() && clock.elapsed() < limit.count())
+namespace {
+std::int64_t steadyNowNs() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+} // namespace
+
+void waitUntilHeard(ToneSession& session, const std::function<bool()>& stop) {
+    // The engine's and the stream's reports wake this wait.
+    while ((session.onAir() || session.busy()) && !stop())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (stop()) return false;
-    device.drain();
-    return true;
+    // The last sample is rendered; it leaves the sound card a latency later.
+    QTimer tick;
+    tick.start(5);
+    while (steadyNowNs() < session.lastSoundNs() && !stop())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 void waitForRelease(ToneSession& session, const std::function<bool()>& stop) {

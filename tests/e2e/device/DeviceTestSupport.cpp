@@ -210,61 +210,6 @@ void serveEventsFor(std::chrono::milliseconds time) {
     waitUntil([&] { return clock.elapsed() >= time.count(); }, time + std::chrono::seconds(1));
 }
 
-void RecordingClient::note(std::string entry) {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread()) allOnUiThread = false;
-    log.push_back(std::move(entry));
-}
-
-void RecordingClient::deviceOpened() {
-    note("open");
-    if (onOpen) onOpen();
-}
-
-void RecordingClient::chunkPlayed(ChunkHeader* header) {
-    note("done " + std::to_string(header->user));
-    if (onDone) onDone(header);
-}
-
-void RecordingClient::deviceClosed() {
-    note("close");
-    if (onClose) onClose();
-}
-
-void RecordingClient::deviceLost(std::uint32_t code) {
-    note("error " + std::to_string(code));
-    if (onError) onError();
-}
-
-int RecordingClient::count(const std::string& prefix) const {
-    int n = 0;
-    for (const auto& entry : log) n += entry.rfind(prefix, 0) == 0 ? 1 : 0;
-    return n;
-}
-
-ChunkPlayer::ChunkPlayer(AudioOutputDevice& device, int chunks) : device_(device), chunks_(chunks) {
-    for (std::size_t i = 0; i < 2; ++i) {
-        buffers_[i].resize(2 * kChunkFrames);
-        headers_[i].data = buffers_[i].data();
-        headers_[i].user = i + 1;
-    }
-}
-
-void ChunkPlayer::start() {
-    for (auto& header : headers_) {
-        device_.prepare(&header);
-        fillAndWrite(&header);
-    }
-}
-
-void ChunkPlayer::fillAndWrite(ChunkHeader* header) {
-    if (!requeue || written_ == chunks_) return;
-    const auto chunk = pattern(static_cast<std::size_t>(written_) * kChunkFrames, kChunkFrames);
-    std::memcpy(header->data, chunk.data(), chunk.size() * sizeof(std::int16_t));
-    header->bufferLength = static_cast<std::uint32_t>(chunk.size() * sizeof(std::int16_t));
-    device_.write(header);
-    ++written_;
-}
-
 std::vector<ToneRun> toneRuns(const std::vector<std::int16_t>& s, std::size_t minSilence) {
     std::vector<ToneRun> tones;
     const std::size_t frames = s.size() / 2;

@@ -2,7 +2,6 @@
 // What the device tests and the device bench share: the private sound servers, a capture of the
 // null sink's monitor, a known sample pattern, a client that records its notifications, and a wait
 // that serves the event loop.
-#include "audio/device/AudioOutputDevice.h"
 
 #include <QString>
 
@@ -106,40 +105,3 @@ long firstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const
 bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(20));
 void serveEventsFor(std::chrono::milliseconds time);
 
-// A client that logs its notifications ("open", "done 1" with the header's user value, "error 6",
-// "close") and whether each came on the UI thread; optional hooks act on them like the engine does.
-class RecordingClient : public AudioOutputClient {
-public:
-    void deviceOpened() override;
-    void chunkPlayed(ChunkHeader* header) override;
-    void deviceClosed() override;
-    void deviceLost(std::uint32_t code) override;
-    int count(const std::string& prefix) const;
-
-    std::vector<std::string> log;
-    bool allOnUiThread = true;
-    std::function<void()> onOpen, onClose, onError;
-    std::function<void(ChunkHeader*)> onDone;
-
-private:
-    void note(std::string entry);
-};
-
-// Plays the pattern as the output engine plays a tone: two headers of 250 ms chunks, each refilled
-// and written again when its Done comes, until `chunks` chunks have been written.
-class ChunkPlayer {
-public:
-    static constexpr std::size_t kChunkFrames = 11025;
-    ChunkPlayer(AudioOutputDevice& device, int chunks);
-    void start();                    // call from Open
-    void fillAndWrite(ChunkHeader* header); // call from Done
-    int written() const { return written_; }
-    bool requeue = true;
-
-private:
-    AudioOutputDevice& device_;
-    int chunks_;
-    int written_ = 0;
-    std::array<std::vector<std::int16_t>, 2> buffers_;
-    std::array<ChunkHeader, 2> headers_{};
-};

@@ -1,0 +1,37 @@
+#include "audio/device/SoundSystem.h"
+
+#include "audio/device/AlsaSoundCards.h"
+#include "audio/device/PulseOutputList.h"
+#include "audio/device/PulseServerCheck.h"
+#include "audio/device/PulseSoundCards.h"
+#include "audio/device/PulseStream.h"
+#include "audio/device/RtAudioStream.h"
+#include "audio/device/StreamOutputs.h"
+
+SoundSystem openSoundSystem(SoundEngine& engine, const std::string& outputName) {
+    SoundSystem system;
+    if (pulseServerReachable()) {
+        auto stream = std::make_unique<PulseStream>(engine);
+        system.cards = std::make_unique<PulseSoundCards>(*stream);
+        system.stream = std::move(stream);
+    } else {
+        system.stream = std::make_unique<RtAudioStream>(engine);
+        system.cards = std::make_unique<AlsaSoundCards>(*system.stream);
+    }
+    system.stream->setOutputName(outputName);
+    return system;
+}
+
+std::optional<std::vector<SoundCard>> listSoundOutputs(int timeoutMs) {
+    std::vector<SoundCard> cards;
+    if (pulseServerReachable()) {
+        const std::optional<std::vector<PulseSink>> sinks = listPulseOutputs(timeoutMs);
+        if (!sinks) return std::nullopt;
+        for (const PulseSink& sink : *sinks)
+            cards.push_back({QString::fromStdString(sink.shownName), sink.isDefault});
+        return cards;
+    }
+    for (const StreamOutput& output : streamOutputs())
+        cards.push_back({QString::fromStdString(output.name), output.isDefault});
+    return cards;
+}
