@@ -90,6 +90,9 @@ PulseStream::PulseStream(SoundEngine& engine, PulseStreamConfig config) : SoundS
     answerTimer_ = new QTimer(mailbox_);
     answerTimer_->setSingleShot(true);
     QObject::connect(answerTimer_, &QTimer::timeout, mailbox_, [this] { answerTimedOut(); });
+    stallTimer_ = new QTimer(mailbox_);
+    stallTimer_->setInterval(kStallCheckMs);
+    QObject::connect(stallTimer_, &QTimer::timeout, mailbox_, [this] { checkForStall(); });
     mainloop_ = pa_threaded_mainloop_new();
     if (mainloop_ == nullptr) return;
     pa_threaded_mainloop_set_name(mainloop_, "pelmora-sound");
@@ -103,6 +106,7 @@ PulseStream::PulseStream(SoundEngine& engine, PulseStreamConfig config) : SoundS
 PulseStream::~PulseStream() {
     *alive_ = false;
     answerTimer_->stop();
+    stallTimer_->stop();
     if (mainloop_ != nullptr) {
         pa_threaded_mainloop_lock(mainloop_);
         closeAllLocked();
@@ -151,6 +155,7 @@ void PulseStream::wake() {
     if (stream_ != nullptr && corked_) {
         corked_ = false;
         idleSinceNs_ = 0;
+        lastFillNs_.store(nowNs(), std::memory_order_relaxed); // the stall check counts from here
         dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
     }
     pa_threaded_mainloop_unlock(mainloop_);
@@ -192,6 +197,8 @@ void PulseStream::onReport(ReportKind kind, unsigned generation, StreamError err
         if (state_ != State::Opening) return;
         state_ = State::Ready;
         answerTimer_->stop();
+        lastFillNs_.store(nowNs(), std::memory_order_relaxed);
+        stallTimer_->start();
         if (listener_ == nullptr) return;
         const auto alive = alive_;
         ++delivering_;
@@ -210,9 +217,26 @@ void PulseStream::answerTimedOut() {
     fail(StreamError::NotAnswering, QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)));
 }
 
+void PulseStream::checkForStall() {
+    if (state_ != State::Ready) {
+        stallTimer_->stop();
+        return;
+    }
+    // A running stream is asked for data every few milliseconds; a server that stops asking (hung, or
+    // its machine stalled) must not keep a tone, and the transmitter's key, on the air.
+    pa_threaded_mainloop_lock(mainloop_);
+    const bool running = stream_ != nullptr && !corked_;
+    const bool stalled = running && nowNs() - lastFillNs_.load(std::memory_order_relaxed) >
+                                        static_cast<std::int64_t>(config_.stallTimeoutMs) * 1'000'000;
+    if (stalled) closeAllLocked();
+    pa_threaded_mainloop_unlock(mainloop_);
+    if (stalled) fail(StreamError::NotAnswering, QString::fromUtf8(pa_strerror(PA_ERR_TIMEOUT)));
+}
+
 void PulseStream::fail(StreamError error, const QString& detail) {
     state_ = State::Closed;
     answerTimer_->stop();
+    stallTimer_->stop();
     if (listener_ == nullptr) return;
     const auto alive = alive_;
     ++delivering_;
@@ -433,6 +457,7 @@ void PulseStream::fill(pa_stream* stream, std::size_t bytes) {
             soundsAtNs = nowNs() + ns;
         }
         engine_.render(static_cast<AudioSample*>(data), static_cast<int>(size / kBytesPerFrame), soundsAtNs);
+        lastFillNs_.store(nowNs(), std::memory_order_relaxed);
         if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
         bytes -= size;
     }

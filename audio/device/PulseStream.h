@@ -37,6 +37,9 @@ struct PulseStreamConfig {
     int idleCorkMs = 3000;
     // open() gives up (NotAnswering) when the server has not made the stream ready by then.
     int answerTimeoutMs = 5000;
+    // A ready stream that the server has not asked for sound for this long, while running, is given up
+    // (NotAnswering): the server hangs.
+    int stallTimeoutMs = 3000;
 };
 
 class PulseStream final : public SoundStream {
@@ -63,6 +66,7 @@ private:
     // ---- The window's thread --------------------------------------------------------------------------
     void onReport(ReportKind kind, unsigned generation, StreamError error, const QString& detail);
     void answerTimedOut();
+    void checkForStall();
     void fail(StreamError error, const QString& detail);
 
     // ---- Under the main loop's lock (either thread) -----------------------------------------------------
@@ -88,6 +92,8 @@ private:
     // The window's thread only.
     QObject* mailbox_ = nullptr; // the sound thread's reports are queued to it
     QTimer* answerTimer_ = nullptr;
+    QTimer* stallTimer_ = nullptr; // while ready: is the server still asking for sound?
+    static constexpr int kStallCheckMs = 500;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int delivering_ = 0; // inside a listener call made from the mailbox
     State state_ = State::Closed;
@@ -111,5 +117,6 @@ private:
     std::int64_t idleSinceNs_ = 0;
 
     std::atomic<std::int64_t> latencyNs_{0};
+    std::atomic<std::int64_t> lastFillNs_{0}; // when the server last asked for sound
     PulseSinkList sinks_;
 };
