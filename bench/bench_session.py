@@ -6,6 +6,7 @@ the Session closes, also after an error or Ctrl+C.
 """
 import array
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -288,23 +289,31 @@ class Recording:
 def sound_runs(samples, min_silence_frames):
     """The sounds of a stereo recording as (first non-zero frame, frame after the last non-zero one): runs of
     sound separated by at least min_silence_frames frames where both channels are exactly 0."""
+    data = samples.tobytes()
+    frames = len(data) // FRAME_BYTES
+    # Silences: stretches of zero bytes holding at least min_silence_frames whole (aligned) zero frames.
+    silences = []
+    for match in re.finditer(b'\\x00{%d,}' % (FRAME_BYTES * min_silence_frames), data):
+        first = -(-match.start() // FRAME_BYTES)
+        end = match.end() // FRAME_BYTES
+        if end - first >= min_silence_frames:
+            silences.append((first, end))
     runs = []
-    frames = len(samples) // CHANNELS
-    k = 0
-    while k < frames:
-        while k < frames and samples[2 * k] == 0 and samples[2 * k + 1] == 0:
-            k += 1
-        if k >= frames:
-            break
-        first, last, zeros = k, k, 0
-        while k < frames and zeros < min_silence_frames:
-            if samples[2 * k] == 0 and samples[2 * k + 1] == 0:
-                zeros += 1
-            else:
-                zeros, last = 0, k
-            k += 1
-        runs.append((first, last + 1))
-    return runs
+    position = 0
+    for first, end in silences + [(frames, frames)]:
+        if first > position:
+            runs.append((position, first))
+        position = max(position, end)
+    # A run's ends are its first and last non-zero frames (a silence shorter than the minimum may touch them).
+    trimmed = []
+    for first, end in runs:
+        while first < end and samples[2 * first] == 0 and samples[2 * first + 1] == 0:
+            first += 1
+        while end > first and samples[2 * end - 2] == 0 and samples[2 * end - 1] == 0:
+            end -= 1
+        if end > first:
+            trimmed.append((first, end))
+    return trimmed
 
 
 def frequency(samples, first, end):

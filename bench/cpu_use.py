@@ -30,7 +30,9 @@ TONE_S = 10.0
 IDLE_S = 5.0
 DTMF = '123A456B789C*0#D'
 CLK_TCK = os.sysconf('SC_CLK_TCK')
-SILENCE = RATE // 100
+# Exact zeros on both channels in 4 frames running part two sounds: no tone played here has two zero frames
+# running, so a shorter gap where the server had no data is found too.
+SILENCE = 4
 
 
 def proc_cpu(pid):
@@ -80,8 +82,8 @@ def wait_for_silence(session, mark, name, timeout=10):
 
 
 def describe_sound(samples, runs, name, count, seconds, hz):
-    """What was heard, count sounds of seconds each expected. Gaps (exact silence of 10 ms or more inside a
-    sound, where the server had no data from the client) are shown, not refused."""
+    """What was heard, count sounds of seconds each expected. Gaps (exact silence inside a sound, where the
+    server had no data from the client) are shown, not refused."""
     total = sum(end - on for on, end in runs) / RATE
     if total < 0.5 * count * seconds:
         raise BenchError(f'{name}: expected {count} x {seconds:g} s of sound, heard {total:.2f} s')

@@ -26,13 +26,16 @@ from bench_session import RATE, BenchError, Session, frequency, main_guard, soun
 
 BURST_HZ = 3000
 BURST_S = 0.100
+BURST_FRAMES = round(BURST_S * RATE)
 TONE_HZ = 1000
 PRESS_AFTER_BURST_S = 1.0
 STOP_AFTER_PRESS_S = 0.3
 GAP_S = 1.5
 READY_S = 2.0
 SOUND_TIMEOUT_S = 10.0
-SILENCE = RATE // 100  # 10 ms of exact zeros part two sounds
+# Exact zeros on both channels in 4 frames running part two sounds: neither the burst nor a tone has two zero
+# frames running, so this also finds the short gaps where the server had no data from a client.
+SILENCE = 4
 
 
 def sleep_until(moment):
@@ -51,7 +54,7 @@ def runs_after(recording, mark):
     return samples, sound_runs(samples, SILENCE)
 
 
-def wait_for(recording, mark, what, done, timeout):
+def wait_for(recording, mark, what, done, timeout, poll_s=0.01):
     """Polls the recording from frame mark until done(samples, runs) holds."""
     deadline = time.monotonic() + timeout
     while True:
@@ -59,19 +62,26 @@ def wait_for(recording, mark, what, done, timeout):
         if done(samples, runs):
             return samples, runs
         if time.monotonic() > deadline:
-            raise BenchError(f'{what} within {timeout:.0f} s')
-        time.sleep(0.01)
+            raise BenchError(f'{what} within {timeout:.0f} s; heard: {describe(samples, runs) or "nothing"}')
+        time.sleep(poll_s)
 
 
 def split_burst(runs):
-    """The runs of the burst (a server gap may cut it into pieces: they add up to its length) and the runs after
-    it, or None while the burst is not complete."""
+    """The runs of the burst and the runs after it, or None while the burst is not complete. A gap where the
+    server had no data from pacat may cut the burst into pieces: their lengths add up to the burst's, but for
+    a zero sample at a piece's edge."""
     heard = 0
     for k, (on, end) in enumerate(runs):
         heard += end - on
-        if heard >= (BURST_S - 0.005) * RATE:
+        if heard >= BURST_FRAMES - 10:
             return runs[:k + 1], runs[k + 1:]
     return None
+
+
+def describe(samples, runs):
+    """The sounds heard, for an error message: start and length in ms from the mark, frequency."""
+    return '; '.join(f'{on * 1000 / RATE:.1f} ms +{(end - on) * 1000 / RATE:.1f} ms {frequency(samples, on, end):.0f} Hz'
+                     for on, end in runs[:12])
 
 
 def tone_heard(samples, runs):
@@ -84,20 +94,20 @@ def measure(session, recording, window, burst):
     press and of the Return that stopped the tone."""
     session.focus(window)
     mark = recording.frames()
-    # Silence before the burst, so that its first non-zero sample is its onset.
-    samples, runs = runs_after(recording, mark)
+    # Silence before the burst (the last half second), so that its first non-zero sample is its onset.
+    samples, runs = runs_after(recording, max(0, mark - RATE // 2))
     if runs:
-        raise BenchError('the monitor is not silent before the burst')
+        raise BenchError(f'the monitor is not silent before the burst; heard: {describe(samples, runs)}')
     t1 = time.monotonic()
     pacat = session.start(['pacat', '--latency-msec=10', '--raw', '--format=s16le', f'--rate={RATE}',
                            '--channels=2', burst])
     sleep_until(t1 + PRESS_AFTER_BURST_S)
     t2 = time.monotonic()
     session.key(window, 'Return')
-    # The burst, silence, then the window's tone.
-    samples, runs = wait_for(recording, mark, 'no sound from the window after Return', tone_heard,
-                             SOUND_TIMEOUT_S)
+    # Nothing runs here while the window reacts: the recording is looked at only when the stop is due (the
+    # stop waits for the tone if it has not sounded yet, so that a slow start is measured, not cut off).
     sleep_until(t2 + STOP_AFTER_PRESS_S)
+    wait_for(recording, mark, 'no sound from the window after Return', tone_heard, SOUND_TIMEOUT_S, poll_s=0.05)
     stopped = time.monotonic()
     session.key(window, 'Return')
     try:
@@ -113,21 +123,34 @@ def measure(session, recording, window, burst):
                              lambda s, r: len(s) // 2 >= r[-1][1] + RATE // 5, SOUND_TIMEOUT_S)
     burst, after = split_burst(runs)
     burst_on = burst[0][0]
-    burst_hz = frequency(samples, *max(burst, key=lambda run: run[1] - run[0]))
-    if abs(burst_hz - BURST_HZ) > 30:
-        raise BenchError(f'the first sound is no {BURST_HZ} Hz burst ({burst_hz:.0f} Hz)')
+    longest = max(burst, key=lambda run: run[1] - run[0])
+    burst_hz = frequency(samples, *longest)
+    if longest[1] - longest[0] >= RATE // 100 and abs(burst_hz - BURST_HZ) > 0.03 * BURST_HZ:
+        raise BenchError(f'the first sound is no {BURST_HZ} Hz burst ({burst_hz:.0f} Hz); heard: '
+                         + describe(samples, runs))
     tone_on, tone_end = after[0]
-    tone_hz = frequency(samples, tone_on, tone_end)
-    if abs(tone_hz - TONE_HZ) > 10:
-        raise BenchError(f'the sound after Return is no {TONE_HZ} Hz tone ({tone_hz:.1f} Hz, '
-                         f'{(tone_end - tone_on) * 1000 / RATE:.0f} ms)')
-    note = f'tone {(tone_end - tone_on) * 1000 / RATE:.0f} ms'
+    tone_hz = frequency(samples, *max(after, key=lambda run: run[1] - run[0]))
+    if abs(tone_hz - TONE_HZ) > 0.01 * TONE_HZ:
+        raise BenchError(f'the sound after Return is no {TONE_HZ} Hz tone ({tone_hz:.1f} Hz); heard: '
+                         + describe(samples, runs))
+    # Pieces less than 50 ms apart are one tone with gaps; a later piece is another sound.
+    tone = [after[0]]
+    for run in after[1:]:
+        if run[0] - tone[-1][1] > RATE // 20:
+            break
+        tone.append(run)
+    note = f'tone {(tone[-1][1] - tone_on) * 1000 / RATE:.0f} ms'
+    if len(tone) > 1:
+        note += f' with {len(tone) - 1} gap(s)'
+    if len(after) > len(tone):
+        note += f', then {len(after) - len(tone)} more sound(s)'
     if len(burst) > 1:
-        note += f', burst in {len(burst)} pieces'
-    if len(after) > 1:
-        note += f', then {len(after) - 1} more sound(s)'
+        note += f', burst with {len(burst) - 1} gap(s)'
     pressed = t2 - t1
     heard = (tone_on - burst_on) / RATE
+    if heard < pressed - 0.5:
+        raise BenchError(f'a sound {heard * 1000:.0f} ms after the burst, before Return; heard: '
+                         + describe(samples, runs))
     return (pressed, heard, heard - pressed, note), t2, stopped
 
 
