@@ -30,7 +30,7 @@ TONE_S = 10.0
 IDLE_S = 5.0
 DTMF = '123A456B789C*0#D'
 CLK_TCK = os.sysconf('SC_CLK_TCK')
-# Exact zeros on both channels in 4 frames running part two sounds: no tone played here has two zero frames
+# Exact zeros on both channels in 4 frames running separate two sounds: no tone played here has two zero frames
 # running, so a shorter gap where the server had no data is found too.
 SILENCE = 4
 

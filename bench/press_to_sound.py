@@ -33,7 +33,7 @@ STOP_AFTER_PRESS_S = 0.3
 GAP_S = 1.5
 READY_S = 2.0
 SOUND_TIMEOUT_S = 10.0
-# Exact zeros on both channels in 4 frames running part two sounds: neither the burst nor a tone has two zero
+# Exact zeros on both channels in 4 frames running separate two sounds: neither the burst nor a tone has two zero
 # frames running, so this also finds the short gaps where the server had no data from a client.
 SILENCE = 4
 
