@@ -55,6 +55,24 @@ void ensure(bool& valid, const std::unique_ptr<SineTable>& table, double amplitu
 }
 } // namespace
 
+void SignalGenerator::copyTablesFrom(const SignalGenerator& source) {
+    const auto copy = [](const std::unique_ptr<SineTable>& from, bool fromValid, double fromAmplitude,
+                         std::unique_ptr<SineTable>& to, bool& valid, double amplitude, double& present) {
+        if (!fromValid || fromAmplitude != amplitude || !from || !to) return;
+        *to = *from;
+        valid = true;
+        present = amplitude;
+    };
+    copy(source.leftTable, source.leftTableValid, source.leftTableAmplitude, leftTable, leftTableValid, leftAmplitude,
+         leftTableAmplitude);
+    copy(source.rightTable, source.rightTableValid, source.rightTableAmplitude, rightTable, rightTableValid,
+         rightAmplitude, rightTableAmplitude);
+    copy(source.leftSecondTable, source.leftSecondTableValid, source.leftTableAmplitude, leftSecondTable,
+         leftSecondTableValid, leftAmplitude, leftTableAmplitude);
+    copy(source.rightSecondTable, source.rightSecondTableValid, source.rightTableAmplitude, rightSecondTable,
+         rightSecondTableValid, rightAmplitude, rightTableAmplitude);
+}
+
 void SignalGenerator::ensureLeftTable() {
     ensure(leftTableValid, leftTable, leftAmplitude, leftTableAmplitude);
 }

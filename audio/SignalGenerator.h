@@ -35,6 +35,10 @@ public:
     Allocation allocate();
     void release();
 
+    // Copies `source`'s four tables (and what they were made for) instead of making them anew: making them
+    // takes milliseconds, a copy microseconds. Tables `source` has not made are made here.
+    void copyTablesFrom(const SignalGenerator& source);
+
     void ensureLeftTable();
     void ensureRightTable();
     void ensureLeftSecondTable();

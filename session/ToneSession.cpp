@@ -28,6 +28,7 @@ ToneSession::ToneSession(const SessionServices& services, QObject* parent)
     levelApplyTimer_->setObjectName(QStringLiteral("Timer1"));
     levelApplyTimer_->setInterval(1000);
     connect(levelApplyTimer_, &QTimer::timeout, this, [this] { applyLevels(); });
+    levelTables_.allocate();
     createTransmitterKey(services.keying, services.timers);
     stream_.setListener(this);
     soundEvents_ = new QSocketNotifier(engine_.eventFd(), QSocketNotifier::Read, this);
@@ -188,7 +189,19 @@ std::optional<ResolvedTone> ToneSession::resolveTone() const {
 }
 
 std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id) {
-    auto playback = std::make_unique<Playback>(id, currentLevels());
+    const PlaybackLevels levels = currentLevels();
+    if (levelTables_.leftAmplitude != levels.leftAmplitude || levelTables_.rightAmplitude != levels.rightAmplitude ||
+        !levelTables_.leftTableValid) {
+        levelTables_.leftAmplitude = levels.leftAmplitude;
+        levelTables_.rightAmplitude = levels.rightAmplitude;
+        levelTables_.leftTableValid = levelTables_.rightTableValid = false;
+        levelTables_.leftSecondTableValid = levelTables_.rightSecondTableValid = false;
+        levelTables_.ensureLeftTable();
+        levelTables_.ensureRightTable();
+        levelTables_.ensureLeftSecondTable();
+        levelTables_.ensureRightSecondTable();
+    }
+    auto playback = std::make_unique<Playback>(id, levels, &levelTables_);
     if (!playback->complete()) messages_.plain(QStringLiteral("Memory error for sine tables"));
     return playback;
 }
@@ -349,7 +362,7 @@ void ToneSession::streamFailed(StreamError error, const QString& detail) {
         if (std::exchange(reportOpenFailure_, false)) messages_.warning(openErrorText(error, detail));
         return;
     }
-    if (error != StreamError::Lost || (activeId_ == 0 && waiting_ == Waiting::Nothing)) return;
+    if (activeId_ == 0 && waiting_ == Waiting::Nothing) return; // nothing was playing: the next start reopens it
     // The stream went while playing: stop as a stop would, release the key at once, say why once.
     queuedSequence_.reset();
     endEverything();

@@ -269,4 +269,6 @@ private:
     bool reportOpenFailure_ = false; // the stream's failure is told (it is not for the quiet opening at start)
     EdgeNs lastSoundNs_ = 0;
     PlaybackLevels activeLevels_; // what the playback on the air sounds at
+    // Sine tables for the levels last played, made once per level and copied into every playback.
+    SignalGenerator levelTables_;
 };

@@ -1,6 +1,7 @@
 #include "audio/engine/Playback.h"
 
-Playback::Playback(std::uint32_t id, const PlaybackLevels& levels) : id_(id), levels_(levels) {
+Playback::Playback(std::uint32_t id, const PlaybackLevels& levels, const SignalGenerator* tables)
+    : id_(id), levels_(levels) {
     const SignalGenerator::Allocation allocation = generator_.allocate();
     complete_ = allocation.tables && allocation.secondTables && allocation.scratch;
     generator_.leftAmplitude = levels.leftAmplitude;
@@ -8,6 +9,7 @@ Playback::Playback(std::uint32_t id, const PlaybackLevels& levels) : id_(id), le
     generator_.correctionFactor = levels.correctionFactor;
     generator_.riseFrames = levels.riseFrames;
     // Every table this playback's steps can need, made here rather than on the sound thread.
+    if (tables) generator_.copyTablesFrom(*tables);
     generator_.ensureLeftTable();
     generator_.ensureRightTable();
     generator_.ensureLeftSecondTable();

@@ -33,8 +33,9 @@ struct PlaybackLevels {
 
 class Playback {
 public:
-    // Takes the generator's buffers and builds its tables for `levels` (window's thread).
-    Playback(std::uint32_t id, const PlaybackLevels& levels);
+    // Takes the generator's buffers and makes its tables for `levels` (window's thread), copied from
+    // `tables` where it holds them for these levels.
+    Playback(std::uint32_t id, const PlaybackLevels& levels, const SignalGenerator* tables = nullptr);
     Playback(const Playback&) = delete;
     Playback& operator=(const Playback&) = delete;
 
