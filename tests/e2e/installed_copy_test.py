@@ -1,7 +1,8 @@
 """An installed copy, as `cmake --install` puts it into a prefix: its desktop entry and AppStream file pass
-their validators; the command-line tools answer --version and have their manual pages; started on a private X server with its own HOME and XDG_CONFIG_HOME and closed by a
-termination signal, it writes its settings file into the configuration folder and nothing into the prefix;
-started again, it reads that file back. No sound device is used."""
+their validators; the command-line tools answer --version and have their manual pages; started on a private
+X server with its own HOME and XDG_CONFIG_HOME and no session bus, and closed by a termination signal, it
+writes its settings file into the configuration folder and nothing into the prefix or HOME; started again,
+it reads that file back. No sound device is used."""
 import os
 import signal
 import subprocess
@@ -92,8 +93,12 @@ def main():
         try:
             with os.fdopen(display_pipe[0]) as f:
                 display = ':' + f.readline().strip()
+            # No session bus: an address where nothing listens. Without one, libdbus would start a bus
+            # of its own through dbus-launch where that is installed, which writes ~/.dbus; a desktop's
+            # bus from the calling environment is kept out as well.
+            no_bus = 'unix:path=' + os.path.join(runtime, 'no-bus')
             env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, DISPLAY=display,
-                       QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
+                       DBUS_SESSION_BUS_ADDRESS=no_bus, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
             env.pop('WAYLAND_DISPLAY', None)
             program = os.path.join(prefix, 'bin', 'pelmora')
             before = files_of(prefix)
