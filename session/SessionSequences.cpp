@@ -79,7 +79,11 @@ void ToneSession::playSequence() {
         return;
     }
     std::unique_ptr<Playback> playback = buildSequencePlayback(text);
-    sequenceLeft_ = text;
+    // The keys it sounds, one by one: a character that is no key plays nothing and is not waited for.
+    sequenceLeft_.clear();
+    if (playback)
+        for (const PlaybackStep& step : playback->steps)
+            if (step.dtmfKey != 0) sequenceLeft_ += QChar::fromLatin1(kDtmfKeyChars[step.dtmfKey]);
     setSequenceRunning(true);
     clearRecordedKeys(); // the keys go into it again as they sound
     if (!playback) {
