@@ -52,9 +52,9 @@ void ToneSession::applyLevels() {
 
 void ToneSession::restartIfPlaying() {
     // The tone sounding begins anew at the new level and still ends where it was due; what follows in
-    // its playback (a sequence's next keys) takes the new level too. A call is not sent again from its
-    // first tone: the new level is for the next transmission.
-    if (activeId_ == 0 || stopAsked_ || afterLastSignal_ || !sounding_) return;
+    // its playback (a sequence's next keys, also when it comes between two of them) takes the new level
+    // too. A call is not sent again from its first tone: the new level is for the next transmission.
+    if (activeId_ == 0 || stopAsked_ || afterLastSignal_) return;
     const PlaybackLevels levels = currentLevels();
     if (levels.leftAmplitude == activeLevels_.leftAmplitude && levels.rightAmplitude == activeLevels_.rightAmplitude)
         return;
