@@ -1,5 +1,7 @@
-// The tone choices and the Start/Stop toggle on a fake sound device: guards, toggling, the free-tone
-// text, the tone-length timer and failed opens.
+// The tone choices and the Start/Stop toggle, as heard from the pulled stream: guards, toggling, the
+// free-tone text, the tone length, failed opens and DCS codes.
+#include "tests/session/HeardSound.h"
+#include "tests/support/DcsDecoder.h"
 #include "tests/support/SessionDriving.h"
 #include "tones/DcsCodes.h"
 
@@ -19,10 +21,11 @@ class ToneControlTest : public QObject {
     void emptyFreeToneBlocksKeysUntilAnotherToneIsChosen();
     void toneButtonWhilePlayingStopsAndSelects();
     void sameKeyStartsStopsAndRecordsAgain();
+    void startWhileAStopIsUnderWayIsDropped();
     void freeToneTextStaysParseable_data();
     void freeToneTextStaysParseable();
-    void lengthTimerArmedForPositiveLength_data();
-    void lengthTimerArmedForPositiveLength();
+    void toneLengthEndsTheTone_data();
+    void toneLengthEndsTheTone();
     void failedOpenIsReportedAndStaysIdle_data();
     void failedOpenIsReportedAndStaysIdle();
     void dcsPlaysAndStopsLikeCtcss_data();
@@ -32,20 +35,24 @@ class ToneControlTest : public QObject {
   private:
     ToneSession& session() { return t_->session; }
     SessionFakes& fakes() { return *t_->fakes; }
-    bool isPlaying() { return session().output().playing; }
+    // `ms` of what the stream plays next, checked to be `step` at the default level from its first sample.
+    QString heardFromItsStart(const PlaybackStep& step, int ms) {
+        return difference(play(fakes(), ms),
+                          reference(step, levelsAt(ToneSession::kDefaultLevel), framesOfMs(ms)));
+    }
     std::unique_ptr<SessionUnderTest> t_;
 };
 
 namespace {
-enum Guard { kSpacingRuns, kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
-
+enum Guard { kFreeToneEmpty, kFreeToneEmptyKeySelected, kBothChannelsOff };
 } // namespace
 
+// A guard refuses Start and Stop alike: what plays plays on, what does not stays silent, nothing is said
+// and nothing recorded. (The spacing after a timed tone is a guard too: TimingTest.)
 void ToneControlTest::guardsRefuseBothWays_data() {
     QTest::addColumn<int>("guard");
     QTest::addColumn<bool>("playing");
     const std::pair<const char*, Guard> guards[] = {
-        {"spacing runs", kSpacingRuns},
         {"free tone empty", kFreeToneEmpty},
         {"free tone empty, key selected", kFreeToneEmptyKeySelected},
         {"both channels off", kBothChannelsOff}};
@@ -58,16 +65,12 @@ void ToneControlTest::guardsRefuseBothWays_data() {
 void ToneControlTest::guardsRefuseBothWays() {
     QFETCH(int, guard);
     QFETCH(bool, playing);
+    session().setToneLength(0);
     if (playing) {
-        session().playFreeTone(); // the free tone, 1000 Hz
-        settle();
-        QVERIFY(isPlaying());
+        session().playFreeTone(); // 1000 Hz
+        play(fakes(), 50);
     }
     switch (guard) {
-    case kSpacingRuns:
-        session().spacingTimer()->setInterval(1000);
-        session().spacingTimer()->setEnabled(true);
-        break;
     case kFreeToneEmpty:
         session().setFreeToneText(QString());
         break;
@@ -80,95 +83,99 @@ void ToneControlTest::guardsRefuseBothWays() {
         session().setChannels(session().leftOn(), false);
         break;
     }
-    const std::size_t calls = fakes().device.calls.size();
-    const bool lengthArmed = session().toneLengthTimer()->enabled();
-
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
     session().toggle();
-    settle();
-
-    QCOMPARE(isPlaying(), playing);
-    QCOMPARE(fakes().device.calls.size(), calls); // no open, no reset
-    QCOMPARE(session().toneLengthTimer()->enabled(), lengthArmed);
+    const std::vector<AudioSample> sound = play(fakes(), 50);
+    QCOMPARE(session().busy(), playing);
+    QCOMPARE(session().playing(), playing);
+    QCOMPARE(soundEndFrame(sound), playing ? framesOfMs(50) : 0);
+    QCOMPARE(starting.count(), 0);
     QCOMPARE(fakes().messages.shown, QStringList{});
     QCOMPARE(session().recordedKeys(), QString());
 }
 
 void ToneControlTest::emptyFreeToneBlocksKeysUntilAnotherToneIsChosen() {
+    session().setToneLength(0);
     session().setFreeToneText(QString());
     session().playFreeTone();
     for (int k = 1; k <= 16; ++k) {
         session().playDtmfKey(k);
         QCOMPARE(session().selection(), ToneSelection::dtmfKey(k)); // chosen though refused
     }
-    QCOMPARE(fakes().device.opens, 0);
+    QCOMPARE(soundingFrames(play(fakes(), 50)), 0);
+    QVERIFY(!session().busy());
 
     session().playBurst();
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.frequency, 1750.0);
+    QCOMPARE(heardFromItsStart(toneStep(1750.0), 50), QString());
     session().toggle();
-    QVERIFY(!isPlaying());
+    QCOMPARE(soundingFrames(play(fakes(), 50)), 0);
 
     session().playDtmfKey(5); // "4"
-    settle();
-    QVERIFY(isPlaying());
+    QCOMPARE(heardFromItsStart(dtmfStep(5), 50), QString());
     QCOMPARE(session().recordedKeys(), QStringLiteral("4"));
-    QCOMPARE(fakes().device.opens, 2);
 }
 
+// Another tone's button while a tone plays stops it and chooses the other tone; a second click plays it.
 void ToneControlTest::toneButtonWhilePlayingStopsAndSelects() {
+    session().setToneLength(0);
     session().playCtcss(3);
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.frequency, 71.9);
+    QCOMPARE(heardFromItsStart(toneStep(71.9), 200), QString());
 
     session().playCtcss(9);
-    settle();
-    QVERIFY(!isPlaying());
+    QCOMPARE(soundingFrames(play(fakes(), 50)), 0);
+    QVERIFY(!session().busy());
     QCOMPARE(session().selection(), ToneSelection::ctcss(9));
-    QCOMPARE(fakes().device.opens, 1);
-    QVERIFY(!session().toneLengthTimer()->enabled());
 
     session().playCtcss(9);
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.frequency, 88.5);
-    QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
+    QCOMPARE(heardFromItsStart(toneStep(88.5), 200), QString());
 }
 
-// The same key starts, stops and starts again: playing on each open and off on the close, the free tone
-// fixed from each open, and the key recorded on each start, not on the stop.
+// The same key starts, stops and starts again: playing when it sounds and when it ends, the playback
+// handed over at each start, and the key recorded when its tone sounds, not at the press nor at the stop.
 void ToneControlTest::sameKeyStartsStopsAndRecordsAgain() {
     QSignalSpy playing(&session(), &ToneSession::playingChanged);
     QSignalSpy starting(&session(), &ToneSession::playbackStarting);
     QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
-    QVERIFY(!isPlaying());
+    session().setToneLength(0);
     session().playDtmfKey(8);
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(changes<bool>(playing), QList<bool>{true});
     QCOMPARE(starting.count(), 1);
-    QCOMPARE(session().output().generator.frequency, 770.0);
-    QCOMPARE(session().output().generator.secondFrequency, 1633.0);
-    QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
+    QCOMPARE(playing.count(), 0);
+    QCOMPARE(session().recordedKeys(), QString());
+    QCOMPARE(heardFromItsStart(dtmfStep(8), 50), QString());
+    QCOMPARE(changes<bool>(playing), QList<bool>{true});
     QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
     session().playDtmfKey(8);
-    settle();
-    QVERIFY(!isPlaying());
+    QCOMPARE(soundingFrames(play(fakes(), 50)), 0);
     QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
     QCOMPARE(starting.count(), 1);
-    QCOMPARE(session().recordedKeys(), QStringLiteral("B"));
     QCOMPARE(changes<QString>(recorded), QStringList{"B"});
 
     session().playDtmfKey(8);
-    settle();
-    QVERIFY(isPlaying());
+    QCOMPARE(heardFromItsStart(dtmfStep(8), 50), QString());
     QCOMPARE(changes<bool>(playing), (QList<bool>{true, false, true}));
     QCOMPARE(starting.count(), 2);
     QCOMPARE(session().recordedKeys(), QStringLiteral("BB"));
     QCOMPARE(changes<QString>(recorded), (QStringList{"B", "BB"}));
+}
+
+// Stop, then Start again before the sound thread has taken the stop: the start is dropped, nothing waits to
+// play later, and the next press after the stop plays.
+void ToneControlTest::startWhileAStopIsUnderWayIsDropped() {
+    session().setToneLength(0);
+    session().playBurst();
+    play(fakes(), 50);
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
+    session().toggle();
+    session().toggle();
+    session().playCtcss(9);
+    QCOMPARE(starting.count(), 0);
+    QCOMPARE(soundingFrames(play(fakes(), 500)), 0);
+    QVERIFY(!session().busy());
+    QVERIFY(!session().onAir());
+
+    session().toggle();
+    QCOMPARE(heardFromItsStart(toneStep(88.5), 100), QString());
 }
 
 void ToneControlTest::freeToneTextStaysParseable_data() {
@@ -201,90 +208,85 @@ void ToneControlTest::freeToneTextStaysParseable() {
     QCOMPARE(changes<QString>(changed), QStringList{expected});
 }
 
-void ToneControlTest::lengthTimerArmedForPositiveLength_data() {
+// A positive length ends the tone on its frame, also one beyond the box's range not yet brought into it;
+// 0 or a negative length plays until stopped.
+void ToneControlTest::toneLengthEndsTheTone_data() {
     QTest::addColumn<int>("length");
-    QTest::addColumn<unsigned>("openResult");
-    QTest::addColumn<int>("armedWith"); // -1: not armed
-    QTest::newRow("500") << 500 << 0u << 500;
-    QTest::newRow("0: continuous") << 0 << 0u << -1;
-    QTest::newRow("negative: continuous") << -200 << 0u << -1;
-    QTest::newRow("out of range, not yet clamped") << 2500 << 0u << 2500;
-    QTest::newRow("device busy: nothing to time") << 700 << 4u << -1;
+    QTest::addColumn<int>("endFrame"); // 0: still sounding after 3 s
+    QTest::newRow("500") << 500 << int(framesOfMs(500));
+    QTest::newRow("0: continuous") << 0 << 0;
+    QTest::newRow("negative: continuous") << -200 << 0;
+    QTest::newRow("out of range, not yet clamped") << 2500 << int(framesOfMs(2500));
 }
 
-void ToneControlTest::lengthTimerArmedForPositiveLength() {
+void ToneControlTest::toneLengthEndsTheTone() {
     QFETCH(int, length);
-    QFETCH(unsigned, openResult);
-    QFETCH(int, armedWith);
+    QFETCH(int, endFrame);
     session().setToneLength(length);
-    fakes().device.openResult = openResult;
     session().playCtcss(20);
-    settle();
-    QCOMPARE(isPlaying(), openResult == 0);
-    QCOMPARE(session().toneLengthTimer()->enabled(), armedWith > 0);
-    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), armedWith);
-    if (armedWith > 0) QCOMPARE(session().toneLengthTimer()->interval(), armedWith);
+    const std::vector<AudioSample> sound = play(fakes(), 3000);
+    QCOMPARE(soundEndFrame(sound), endFrame > 0 ? endFrame : framesOfMs(3000));
+    QCOMPARE(session().busy(), endFrame == 0);
+    QCOMPARE(session().playing(), endFrame == 0);
 }
 
 void ToneControlTest::failedOpenIsReportedAndStaysIdle_data() {
-    QTest::addColumn<unsigned>("code");
+    QTest::addColumn<int>("error");
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("recorded");
     QTest::newRow("format refused")
-        << 32u << "en_US" << 0
-        << "Sorry, your sound card does not accept the mode\r\nstereo, 16-bit, 44.1KHz audio"
-        << "";
+        << int(StreamError::BadFormat) << "en_US" << 0
+        << "Sorry, your sound card does not accept the mode\r\nstereo, 16-bit, 44.1KHz audio";
     QTest::newRow("format refused, decimal comma")
-        << 32u << "fr_FR" << 0
-        << "Sorry, your sound card does not accept the mode\r\nstereo, 16-bit, 44,1KHz audio"
-        << "";
-    QTest::newRow("no such device") << 2u << "en_US" << 0
-                                    << "Error on opening sound card\rdevice ID out of range"
-                                    << "";
-    QTest::newRow("a key is recorded all the same")
-        << 4u << "en_US" << 16 << "Error on opening sound card\rdevice already allocated"
-        << "D";
+        << int(StreamError::BadFormat) << "fr_FR" << 0
+        << "Sorry, your sound card does not accept the mode\r\nstereo, 16-bit, 44,1KHz audio";
+    QTest::newRow("no such output") << int(StreamError::NoSuchOutput) << "en_US" << 0
+                                    << "Error on opening sound card\rdevice ID out of range";
+    QTest::newRow("a key, output busy")
+        << int(StreamError::Busy) << "en_US" << 16 << "Error on opening sound card\rdevice already allocated";
 }
 
-// A failed open neither reports playing nor fixes the free tone; a key is recorded all the same.
+// A failed open is told once; nothing plays, nothing is handed over and no key is recorded (it never
+// sounded). Nothing is left half open: the next press opens the stream again.
 void ToneControlTest::failedOpenIsReportedAndStaysIdle() {
-    QFETCH(unsigned, code);
+    QFETCH(int, error);
     QFETCH(QString, locale);
     QFETCH(int, key);
     QFETCH(QString, message);
-    QFETCH(QString, recorded);
     QSignalSpy playing(&session(), &ToneSession::playingChanged);
     QSignalSpy starting(&session(), &ToneSession::playbackStarting);
     QSignalSpy keys(&session(), &ToneSession::recordedKeysChanged);
+    session().setToneLength(0);
+    fakes().stream.fail(StreamError::Lost); // gone while idle: not told
+    fakes().stream.openError = static_cast<StreamError>(error);
     const QLocale before;
     QLocale::setDefault(QLocale(locale));
-    fakes().device.openResult = code;
     if (key)
         session().playDtmfKey(key);
     else
         session().playBurst();
-    settle();
+    QVERIFY(session().waitingForStream());
+    const std::vector<AudioSample> sound = play(fakes(), 100);
     QLocale::setDefault(before);
 
     QCOMPARE(fakes().messages.shown, QStringList{"warning: " + message});
-    QVERIFY(!isPlaying());
-    QVERIFY(session().output().deviceIdle);
-    QCOMPARE(changes<bool>(playing), QList<bool>{});
+    QCOMPARE(soundingFrames(sound), 0);
+    QVERIFY(!session().busy());
+    QVERIFY(!session().waitingForStream());
+    QCOMPARE(playing.count(), 0);
     QCOMPARE(starting.count(), 0);
-    QCOMPARE(session().recordedKeys(), recorded);
-    QCOMPARE(changes<QString>(keys), recorded.isEmpty() ? QStringList{} : QStringList{recorded});
+    QCOMPARE(keys.count(), 0);
 
-    // Nothing is left half open: the next press tries again.
-    fakes().device.openResult = 0;
+    fakes().stream.openError.reset();
+    const int opens = fakes().stream.opens;
     session().toggle();
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(fakes().device.opens, 1);
+    settle(); // the stream answers the open
+    QCOMPARE(heardFromItsStart(key ? dtmfStep(key) : toneStep(1750.0), 100), QString());
+    QCOMPARE(fakes().stream.opens, opens + 1);
     QCOMPARE(changes<bool>(playing), QList<bool>{true});
+    QCOMPARE(fakes().messages.shown.size(), 1);
 }
-
 
 void ToneControlTest::dcsPlaysAndStopsLikeCtcss_data() {
     QTest::addColumn<int>("code");
@@ -294,8 +296,8 @@ void ToneControlTest::dcsPlaysAndStopsLikeCtcss_data() {
     QTest::newRow("754 I, until stopped") << 754 << true << 0;
 }
 
-// A DCS code plays like a CTCSS tone: its codeword goes to the generator, the tone length ends it (0: a click
-// does), the same choice again starts it anew; a CTCSS tone chosen afterwards is a tone again.
+// A DCS code plays like a CTCSS tone: its codeword is what is heard, the tone length ends it (0: a click on
+// it does), the same choice again starts it anew; a CTCSS tone chosen afterwards is a tone again.
 void ToneControlTest::dcsPlaysAndStopsLikeCtcss() {
     QFETCH(int, code);
     QFETCH(bool, inverted);
@@ -303,37 +305,38 @@ void ToneControlTest::dcsPlaysAndStopsLikeCtcss() {
     QSignalSpy playing(&session(), &ToneSession::playingChanged);
     session().setToneLength(length);
     session().playDcs(code, inverted);
-    settle();
-    QVERIFY(isPlaying());
     QCOMPARE(session().selection(), ToneSelection::dcs(code, inverted));
-    QCOMPARE(session().output().generator.playingDcsCodeword, dcsCodeword(code, inverted));
-    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), length > 0 ? length : -1);
-    if (length > 0) QVERIFY(elapse(fakes(), session().toneLengthTimer()));
-    else session().playDcs(code, inverted); // a click on the playing code stops it
-    settle();
-    QVERIFY(!isPlaying());
+    const std::vector<AudioSample> sound = play(fakes(), 500);
+    if (length == 0) session().playDcs(code, inverted); // a click on the playing code stops it
+    QCOMPARE(soundingFrames(play(fakes(), 100)), 0);
+    QVERIFY(!session().busy());
     QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
+    std::vector<double> left;
+    for (std::size_t i = 0; i < sound.size(); i += kChannels)
+        left.push_back(sound[i]);
+    const std::vector<DcsReading> read = decodeDcs(left, kSampleRate, 1.0);
+    QVERIFY2(std::any_of(read.begin(), read.end(),
+                         [&](const DcsReading& r) { return r.code == code && r.inverted == inverted; }),
+             qPrintable(QStringLiteral("%1 readings").arg(read.size())));
 
+    PlaybackStep dcs;
+    dcs.dcsCodeword = dcsCodeword(code, inverted);
     session().playDcs(code, inverted);
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(fakes().device.opens, 2);
+    QCOMPARE(heardFromItsStart(dcs, 100), QString());
     session().playCtcss(9); // stops the code and chooses the tone
-    settle();
+    play(fakes(), 10);
     session().playCtcss(9);
-    settle();
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.playingDcsCodeword, std::optional<std::uint32_t>{});
-    QCOMPARE(session().output().generator.frequency, 88.5);
-    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
+    QCOMPARE(heardFromItsStart(toneStep(88.5), 100), QString());
 }
 
 void ToneControlTest::dcsCodeNotStandardPlaysNothing() {
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
     session().playDcs(24, false);
-    settle();
-    QVERIFY(!isPlaying());
-    QCOMPARE(fakes().device.opens, 0);
-    QVERIFY(!session().toneLengthTimer()->enabled());
+    QCOMPARE(soundingFrames(play(fakes(), 100)), 0);
+    QVERIFY(!session().busy());
+    QVERIFY(!session().onAir());
+    QCOMPARE(starting.count(), 0);
 }
+
 QTEST_GUILESS_MAIN(ToneControlTest)
 #include "ToneControlTest.moc"
