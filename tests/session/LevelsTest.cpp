@@ -1,5 +1,6 @@
-// Output level, channel switches and correction: the coupled levels, the one-second check and the
-// restart it makes, and the correction factor.
+// Output level, channel switches and correction, as heard: the coupled levels, the one-second check and the
+// restart it makes, and the correction of every frequency.
+#include "tests/session/HeardSound.h"
 #include "tests/support/SessionDriving.h"
 
 #include <QSignalSpy>
@@ -21,9 +22,10 @@ class LevelsTest : public QObject {
     void secondChangeDoesNotRestartTheCheck();
     void checkRestartsOnlyForRealChanges_data();
     void checkRestartsOnlyForRealChanges();
+    void sequenceKeysAfterAChangeTakeTheNewLevel();
     void bothChannelsOffPlaysSilenceThatStartCannotStop();
-    void restartedKeyIsRecordedAgain();
-    void correctionSetsTheFactor();
+    void correctionScalesTheFrequency_data();
+    void correctionScalesTheFrequency();
 
   private:
     ToneSession& session() { return t_->session; }
@@ -45,6 +47,8 @@ void LevelsTest::levelsMoveTogether_data() {
     QTest::newRow("left below the range") << false << -3 << 0 << 1.0;
 }
 
+// Either bar moves both levels; the next tone sounds at that level on both channels (a full-scale sine at 0
+// dB).
 void LevelsTest::levelsMoveTogether() {
     QFETCH(bool, right);
     QFETCH(int, position);
@@ -55,33 +59,43 @@ void LevelsTest::levelsMoveTogether() {
         session().setRightLevel(position);
     else
         session().setLeftLevel(position);
-    const SignalGenerator& g = session().output().generator;
     QCOMPARE(levels.count(), 1);
     QCOMPARE(session().leftLevel(), level);
     QCOMPARE(session().rightLevel(), level);
-    QVERIFY2(std::abs(g.leftAmplitude - amplitude) < 1e-6, qPrintable(QString::number(g.leftAmplitude)));
-    QCOMPARE(g.rightAmplitude, g.leftAmplitude);
-    if (level == 0) QVERIFY(g.leftAmplitude == 1.0);
     QVERIFY(session().levelApplyTimer()->isActive());
+
+    session().setToneLength(0);
+    session().playBurst();
+    const std::vector<AudioSample> sound = play(fakes(), 1000);
+    const AudioSample peak = peakOf(sound, 0);
+    QCOMPARE(peakOf(sound, 1), peak);
+    QVERIFY2(std::abs(peak / 32767.0 / amplitude - 1.0) < 0.002, qPrintable(QString::number(peak)));
 }
 
 // A channel switched off is silent and keeps its level for when it is switched on again.
 void LevelsTest::channelOffSilencesItsSide() {
     QSignalSpy levels(&session(), &ToneSession::levelsChanged);
+    session().setToneLength(0);
     session().setChannels(false, true);
-    const SignalGenerator& g = session().output().generator;
     QCOMPARE(levels.count(), 1);
     QVERIFY(!session().leftOn());
     QVERIFY(session().rightOn());
     QCOMPARE(session().leftLevel(), 6);
     QCOMPARE(session().rightLevel(), 6);
-    QCOMPARE(g.leftAmplitude, 0.0);
-    QVERIFY(std::abs(g.rightAmplitude - 0.501187) < 1e-6);
+    session().playBurst();
+    QCOMPARE(difference(play(fakes(), 100),
+                        reference(toneStep(1750.0), levelsAt(6, 6, false, true), framesOfMs(100))),
+             QString());
+
+    session().toggle();
     session().setChannels(true, true);
     QCOMPARE(levels.count(), 2);
     QVERIFY(session().leftOn());
     QCOMPARE(session().leftLevel(), 6);
-    QCOMPARE(g.leftAmplitude, g.rightAmplitude);
+    play(fakes(), 10);
+    session().playBurst();
+    QCOMPARE(difference(play(fakes(), 100), reference(toneStep(1750.0), levelsAt(6), framesOfMs(100))),
+             QString());
 }
 
 void LevelsTest::secondChangeDoesNotRestartTheCheck() {
@@ -104,23 +118,35 @@ namespace {
 enum Changes { kBarTwice, kBarAndBack, kBoxOffAndOn, kLeftOff, kNoChange };
 }
 
+// The check begins the tone anew (from phase 0, at the next frame rendered) only when what is heard would
+// change; a key begun anew is not recorded again.
 void LevelsTest::checkRestartsOnlyForRealChanges_data() {
     QTest::addColumn<int>("changes");
-    QTest::addColumn<int>("restarts");
-    QTest::newRow("bar moved twice") << int(kBarTwice) << 1;
-    QTest::newRow("bar moved and back") << int(kBarAndBack) << 0;
-    QTest::newRow("box off and on again") << int(kBoxOffAndOn) << 0;
-    QTest::newRow("left channel off") << int(kLeftOff) << 1;
-    QTest::newRow("nothing changed") << int(kNoChange) << 0;
+    QTest::addColumn<int>("key"); // 0: the burst
+    QTest::addColumn<bool>("restart");
+    QTest::addColumn<int>("leftDb");
+    QTest::addColumn<bool>("leftOn");
+    QTest::newRow("bar moved twice") << int(kBarTwice) << 0 << true << 0 << true;
+    QTest::newRow("bar moved and back") << int(kBarAndBack) << 0 << false << 6 << true;
+    QTest::newRow("box off and on again") << int(kBoxOffAndOn) << 0 << false << 6 << true;
+    QTest::newRow("left channel off") << int(kLeftOff) << 0 << true << 6 << false;
+    QTest::newRow("nothing changed") << int(kNoChange) << 0 << false << 6 << true;
+    QTest::newRow("a key, bar moved twice") << int(kBarTwice) << 9 << true << 0 << true;
 }
 
 void LevelsTest::checkRestartsOnlyForRealChanges() {
     QFETCH(int, changes);
-    QFETCH(int, restarts);
-    fakes().device.recordSamples = true;
+    QFETCH(int, key);
+    QFETCH(bool, restart);
+    QFETCH(int, leftDb);
+    QFETCH(bool, leftOn);
+    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
     session().setToneLength(0);
-    session().playBurst();
-    settle();
+    if (key)
+        session().playDtmfKey(key);
+    else
+        session().playBurst();
+    std::vector<AudioSample> sound = play(fakes(), 100);
     switch (changes) {
     case kBarTwice:
         session().setLeftLevel(3);
@@ -141,84 +167,94 @@ void LevelsTest::checkRestartsOnlyForRealChanges() {
         break;
     }
     session().applyLevels();
-    settle();
     QVERIFY(!session().levelApplyTimer()->isActive());
-    QCOMPARE(fakes().device.opens, 1 + restarts);
-    QVERIFY(session().output().playing);
-    QCOMPARE(session().output().generator.frequency, 1750.0);
-    // The tables in use carry the current levels.
-    const SignalGenerator& g = session().output().generator;
-    QCOMPARE(g.leftTableAmplitude, g.leftAmplitude);
-    QCOMPARE(g.rightTableAmplitude, g.rightAmplitude);
-    if (changes == kLeftOff) {
-        // Silence on the left, the tone on the right, still two channels.
-        const std::vector<AudioSample>& chunk = fakes().device.written.back();
-        bool leftSilent = true, rightSounds = false;
-        for (std::size_t i = 0; i + 1 < chunk.size(); i += 2) {
-            leftSilent = leftSilent && chunk[i] == 0;
-            rightSounds = rightSounds || chunk[i + 1] != 0;
-        }
-        QVERIFY(leftSilent);
-        QVERIFY(rightSounds);
+    const std::vector<AudioSample> rest = play(fakes(), 100);
+    sound.insert(sound.end(), rest.begin(), rest.end());
+    QVERIFY(session().playing());
+
+    const PlaybackStep step = key ? dtmfStep(key) : toneStep(1750.0);
+    const PlaybackLevels before = levelsAt(6);
+    if (restart) {
+        QCOMPARE(difference(framesOf(sound, 0, framesOfMs(100)), reference(step, before, framesOfMs(100))),
+                 QString());
+        QCOMPARE(difference(rest, reference(step, levelsAt(leftDb, leftDb, leftOn, true), framesOfMs(100))),
+                 QString());
+    } else {
+        QCOMPARE(difference(sound, reference(step, before, framesOfMs(200))), QString());
     }
+    QCOMPARE(recorded.count(), key ? 1 : 0);
 }
 
+// A level changed while a sequence is between two keys holds for the keys after it.
+void LevelsTest::sequenceKeysAfterAChangeTakeTheNewLevel() {
+    session().setToneLength(100);
+    session().setSpacing(100);
+    session().setRecordedKeys(QStringLiteral("12"));
+    session().setPresetsShown(false);
+    session().playSequence();
+    std::vector<AudioSample> sound = play(fakes(), 150);
+    QVERIFY(!session().playing());
+    session().setLeftLevel(0);
+    session().applyLevels();
+    const std::vector<AudioSample> rest = play(fakes(), 200);
+    sound.insert(sound.end(), rest.begin(), rest.end());
+    QCOMPARE(
+        difference(framesOf(sound, 0, framesOfMs(100)), reference(dtmfStep(1), levelsAt(6), framesOfMs(100))),
+        QString());
+    QCOMPARE(difference(framesOf(sound, framesOfMs(200), framesOfMs(100)),
+                        reference(dtmfStep(2), levelsAt(0), framesOfMs(100))),
+             QString());
+}
+
+// With both channels off a playing tone goes silent and neither Start nor another tone's button stops it;
+// with a channel on again Start stops it.
 void LevelsTest::bothChannelsOffPlaysSilenceThatStartCannotStop() {
-    fakes().device.recordSamples = true;
-    session().playCtcss(1); // with the tone length of 500 ms
-    settle();
+    session().setToneLength(0);
+    session().playCtcss(1);
+    play(fakes(), 100);
     session().setChannels(false, true);
     session().setChannels(false, false);
     session().applyLevels();
-    settle();
-    QCOMPARE(fakes().device.opens, 2);
-    const std::vector<AudioSample>& chunk = fakes().device.written.back();
-    QVERIFY(std::all_of(chunk.begin(), chunk.end(), [](AudioSample s) { return s == 0; }));
+    QCOMPARE(soundingFrames(play(fakes(), 100)), 0);
+    QVERIFY(session().playing());
 
-    const std::size_t calls = fakes().device.calls.size();
+    QSignalSpy starting(&session(), &ToneSession::playbackStarting);
     session().toggle();
     session().playCtcss(2);
-    QVERIFY(elapse(fakes(), session().toneLengthTimer())); // the length elapses, its click is refused too
-    QVERIFY(session().output().playing);
-    QCOMPARE(fakes().device.calls.size(), calls);
+    play(fakes(), 100);
+    QVERIFY(session().playing());
+    QCOMPARE(starting.count(), 0);
 
     session().setChannels(false, true);
     session().toggle();
-    settle();
-    QVERIFY(!session().output().playing);
+    play(fakes(), 10);
+    QVERIFY(!session().busy());
 }
 
-void LevelsTest::restartedKeyIsRecordedAgain() {
-    QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
-    session().playDtmfKey(9);
-    settle();
-    QCOMPARE(changes<QString>(recorded), QStringList{QStringLiteral("7")});
-    session().setLeftLevel(0);
-    session().applyLevels();
-    settle();
-    QCOMPARE(changes<QString>(recorded), (QStringList{"7", "77"}));
-    QCOMPARE(session().recordedKeys(), QStringLiteral("77"));
-    QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(session().output().generator.leftTableAmplitude, 1.0);
+// Every frequency is multiplied by 1 + correction / 1000, for any correction the session is given: the
+// window passes on what its box reads, also beyond the box's range while the user is still typing.
+void LevelsTest::correctionScalesTheFrequency_data() {
+    QTest::addColumn<int>("correction");
+    QTest::addColumn<int>("hz"); // of the free tone of 1000 Hz
+    QTest::newRow("none") << 0 << 1000;
+    QTest::newRow("-50") << -50 << 950;
+    QTest::newRow("50") << 50 << 1050;
+    QTest::newRow("500, beyond the box") << 500 << 1500;
 }
 
-// The factor is 1 + correction / 1000, for any correction it is given: the window passes on what its
-// box reads, also beyond the box's range while the user is still typing.
-void LevelsTest::correctionSetsTheFactor() {
-    const long double& factor = session().output().generator.correctionFactor;
-    QCOMPARE(session().correction(), 0);
-    QCOMPARE(factor, 1.0L);
-
-    session().setCorrection(-50);
-    QCOMPARE(session().correction(), -50);
-    QVERIFY(std::abs(factor - 0.95L) < 1e-18L);
-
-    session().setCorrection(500);
-    QCOMPARE(factor, 1.5L);
-
-    session().setCorrection(50);
-    QCOMPARE(session().correction(), 50);
-    QVERIFY(std::abs(factor - 1.05L) < 1e-18L);
+void LevelsTest::correctionScalesTheFrequency() {
+    QFETCH(int, correction);
+    QFETCH(int, hz);
+    session().setCorrection(correction);
+    QCOMPARE(session().correction(), correction);
+    session().setToneLength(0);
+    session().playFreeTone();
+    const std::vector<AudioSample> sound = play(fakes(), 1000);
+    // A second of a sine of f Hz changes sign 2f times, give or take one at the ends.
+    int signChanges = 0;
+    for (std::size_t i = 2 * kChannels; i < sound.size(); i += kChannels)
+        if ((sound[i] < 0) != (sound[i - kChannels] < 0)) ++signChanges;
+    QVERIFY2(std::abs(signChanges - 2 * hz) <= 1, qPrintable(QString::number(signChanges)));
 }
 
 QTEST_GUILESS_MAIN(LevelsTest)

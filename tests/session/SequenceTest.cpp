@@ -1,10 +1,13 @@
-// The keys last played and the sequence player. The player waits in an event loop of its own; an
-// autopilot turns with that loop, lets the millisecond timers elapse and acts for the user.
+// The keys last played and the sequence player: what it chooses to play and what it says, the keys as heard,
+// and a sequence asked for, stopped, cleared or closed while something else is under way. A sequence is one
+// playback: playSequence returns at once and the keys sound as the stream is pulled.
+#include "tests/session/HeardSound.h"
 #include "tests/support/SessionDriving.h"
 
 #include <QSignalSpy>
 #include <QTest>
 
+#include <array>
 #include <memory>
 
 namespace {
@@ -12,7 +15,6 @@ const QString kLengthZero =
     QStringLiteral("warning: Tone length must not be zero when playing a DTMF sequence!");
 const QString kNothing = QStringLiteral("warning: Nothing to play!");
 const QString kToneRunning = QStringLiteral("confirm: A tone is running. Do you want to stop this tone ?");
-
 } // namespace
 
 class SequenceTest : public QObject {
@@ -25,7 +27,8 @@ class SequenceTest : public QObject {
     void keysTypedDuringAToneAreDropped();
     void playerChoosesWhatToPlay_data();
     void playerChoosesWhatToPlay();
-    void keysFollowLengthAndSpacing();
+    void firstKeyIsNotLost_data();
+    void firstKeyIsNotLost();
     void onlyKeyCharactersPlay();
     void stopSequenceDropsTheRest();
     void clearingDuringASequenceEmptiesOnlyTheRecorder();
@@ -34,62 +37,71 @@ class SequenceTest : public QObject {
   private:
     ToneSession& session() { return t_->session; }
     SessionFakes& fakes() { return *t_->fakes; }
-    bool isPlaying() { return session().output().playing; }
+    void playRecorder(const QString& keys) {
+        session().setRecordedKeys(keys);
+        session().setPresetsShown(false);
+        session().playSequence();
+    }
+    // `ms` more of the stream, added to `sound`.
+    void hear(std::vector<AudioSample>& sound, int ms) {
+        const std::vector<AudioSample> more = play(fakes(), ms);
+        sound.insert(sound.end(), more.begin(), more.end());
+    }
     std::unique_ptr<SessionUnderTest> t_;
 };
 
 void SequenceTest::keyCharacters_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<int>("keyIndex"); // 0: no key
-    QTest::addColumn<double>("low");
-    QTest::addColumn<double>("high");
     const struct {
         char16_t c;
         int index;
-        double low, high;
-    } keys[] = {{u'1', 1, 697, 1209},  {u'2', 2, 697, 1336},  {u'3', 3, 697, 1477},  {u'A', 4, 697, 1633},
-                {u'a', 4, 697, 1633},  {u'4', 5, 770, 1209},  {u'5', 6, 770, 1336},  {u'6', 7, 770, 1477},
-                {u'B', 8, 770, 1633},  {u'b', 8, 770, 1633},  {u'7', 9, 852, 1209},  {u'8', 10, 852, 1336},
-                {u'9', 11, 852, 1477}, {u'C', 12, 852, 1633}, {u'c', 12, 852, 1633}, {u'*', 13, 941, 1209},
-                {u'0', 14, 941, 1336}, {u'#', 15, 941, 1477}, {u'D', 16, 941, 1633}, {u'd', 16, 941, 1633},
-                {u'E', 0, 0, 0},       {u'e', 0, 0, 0},       {u' ', 0, 0, 0},       {u'+', 0, 0, 0},
-                {u'\x663', 0, 0, 0} /* Arabic-Indic three */};
+    } keys[] = {{u'1', 1},  {u'2', 2},  {u'3', 3},  {u'A', 4},    {u'a', 4},  {u'4', 5},  {u'5', 6},
+                {u'6', 7},  {u'B', 8},  {u'b', 8},  {u'7', 9},    {u'8', 10}, {u'9', 11}, {u'C', 12},
+                {u'c', 12}, {u'*', 13}, {u'0', 14}, {u'#', 15},   {u'D', 16}, {u'd', 16}, {u'E', 0},
+                {u'e', 0},  {u' ', 0},  {u'+', 0},  {u'\x663', 0} /* Arabic-Indic three */};
     for (const auto& k : keys)
-        QTest::addRow("U+%04x", unsigned(k.c)) << QString(QChar(k.c)) << k.index << k.low << k.high;
+        QTest::addRow("U+%04x", unsigned(k.c)) << QString(QChar(k.c)) << k.index;
 }
 
+// A typed key character plays its key's pair (upper or lower case alike) and is recorded; any other
+// character plays nothing.
 void SequenceTest::keyCharacters() {
     QFETCH(QString, typed);
     QFETCH(int, keyIndex);
-    QFETCH(double, low);
-    QFETCH(double, high);
     QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    session().setToneLength(0);
     session().keyTyped(typed.front());
-    settle();
-    QCOMPARE(isPlaying(), keyIndex != 0);
-    QCOMPARE(fakes().device.opens, keyIndex != 0 ? 1 : 0);
+    const std::vector<AudioSample> sound = play(fakes(), 20);
+    QCOMPARE(session().playing(), keyIndex != 0);
     QCOMPARE(changes<QString>(recorded), keyIndex != 0 ? QStringList{typed.toUpper()} : QStringList{});
-    QCOMPARE(session().recordedKeys(), keyIndex != 0 ? typed.toUpper() : QString());
-    if (keyIndex == 0) return;
+    if (keyIndex == 0) {
+        QCOMPARE(soundingFrames(sound), 0);
+        return;
+    }
     QCOMPARE(session().selection(), ToneSelection::dtmfKey(keyIndex));
-    QCOMPARE(session().output().generator.frequency, low);
-    QCOMPARE(session().output().generator.secondFrequency, high);
+    QCOMPARE(difference(sound, reference(dtmfStep(keyIndex), levelsAt(6), framesOfMs(20))), QString());
+    // The pairs of the key matrix.
+    const int row = (keyIndex - 1) / 4, column = (keyIndex - 1) % 4;
+    QCOMPARE(kDtmfPairs[keyIndex].low, (std::array{697, 770, 852, 941}[row]));
+    QCOMPARE(kDtmfPairs[keyIndex].high, (std::array{1209, 1336, 1477, 1633}[column]));
 }
 
+// Keys typed while a key sounds (or is handed over and not yet heard) are dropped, not queued.
 void SequenceTest::keysTypedDuringAToneAreDropped() {
     QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
+    session().setToneLength(0);
     session().keyTyped(u'5');
-    settle();
-    QVERIFY(isPlaying());
+    session().keyTyped(u'1'); // before its first block
+    std::vector<AudioSample> sound;
     for (char16_t c : {u'5', u'9', u'x'}) {
+        hear(sound, 50);
         session().keyTyped(c);
-        settle();
     }
-    QVERIFY(isPlaying());
+    hear(sound, 50);
+    QCOMPARE(difference(sound, reference(dtmfStep(6), levelsAt(6), framesOfMs(200))), QString());
     QCOMPARE(session().selection(), ToneSelection::dtmfKey(6));
-    QCOMPARE(fakes().device.opens, 1);
     QCOMPARE(changes<QString>(recorded), QStringList{QStringLiteral("5")});
-    QCOMPARE(session().recordedKeys(), QStringLiteral("5"));
 }
 
 void SequenceTest::playerChoosesWhatToPlay_data() {
@@ -97,7 +109,7 @@ void SequenceTest::playerChoosesWhatToPlay_data() {
     QTest::addColumn<bool>("panel");
     QTest::addColumn<QString>("preset"); // preset 3, selected when not null
     QTest::addColumn<QString>("recorder");
-    QTest::addColumn<bool>("tone"); // a CTCSS tone plays when the player starts
+    QTest::addColumn<bool>("tone"); // a CTCSS tone of 500 ms sounds when the player is asked
     QTest::addColumn<bool>("answerYes");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<QString>("played"); // the keys recorded afterwards; null: nothing played
@@ -108,29 +120,29 @@ void SequenceTest::playerChoosesWhatToPlay_data() {
     QTest::newRow("negative length, not yet clamped")
                                                   << -100 << false << "12" << "45" << false << true << QStringList{kLengthZero}  << QString();
     QTest::newRow("panel shown: preset, not recorder")
-                                                  << 500 << true  << "1a" << "45" << false << true  << QStringList{}            << "1A";
+                                                  << 200 << true  << "1a" << "45" << false << true  << QStringList{}            << "1A";
     QTest::newRow("panel shown: preset, no question while a tone plays")
-                                                  << 500 << true  << "1a" << "45" << true  << false << QStringList{}            << "1A";
+                                                  << 200 << true  << "1a" << "45" << true  << false << QStringList{}            << "1A";
     QTest::newRow("panel shown, none selected: recorder")
-                                                  << 500 << true  << none << "45" << false << true  << QStringList{}            << "45";
+                                                  << 200 << true  << none << "45" << false << true  << QStringList{}            << "45";
     QTest::newRow("panel hidden: recorder, not preset")
-                                                  << 500 << false << "1a" << "45" << false << true  << QStringList{}            << "45";
+                                                  << 200 << false << "1a" << "45" << false << true  << QStringList{}            << "45";
     QTest::newRow("panel hidden, recorder empty: preset of one key")
-                                                  << 500 << false << "d"  << ""   << false << true  << QStringList{}            << "D";
+                                                  << 200 << false << "d"  << ""   << false << true  << QStringList{}            << "D";
     QTest::newRow("nothing selected, recorder empty")
-                                                  << 500 << true  << none << ""   << false << true  << QStringList{kNothing}    << QString();
+                                                  << 200 << true  << none << ""   << false << true  << QStringList{kNothing}    << QString();
     QTest::newRow("nothing selected, recorder empty, a tone plays")
-                                                  << 500 << false << none << ""   << true  << true  << QStringList{kNothing}    << QString();
+                                                  << 200 << false << none << ""   << true  << true  << QStringList{kNothing}    << QString();
     QTest::newRow("selected preset empty, recorder empty")
-                                                  << 500 << true  << empty << ""  << false << true  << QStringList{kNothing}    << QString();
+                                                  << 200 << true  << empty << ""  << false << true  << QStringList{kNothing}    << QString();
     QTest::newRow("selected preset empty, recorder empty, a tone plays, Yes")
-                                                  << 500 << false << empty << ""  << true  << true  << QStringList{kToneRunning, kNothing} << QString();
+                                                  << 200 << false << empty << ""  << true  << true  << QStringList{kToneRunning, kNothing} << QString();
     QTest::newRow("selected preset empty, recorder empty, a tone plays, No")
-                                                  << 500 << true  << empty << ""  << true  << false << QStringList{kToneRunning} << QString();
+                                                  << 200 << true  << empty << ""  << true  << false << QStringList{kToneRunning} << QString();
     QTest::newRow("recorder while a tone plays, Yes")
-                                                  << 500 << false << none << "45" << true  << true  << QStringList{kToneRunning} << "45";
+                                                  << 200 << false << none << "45" << true  << true  << QStringList{kToneRunning} << "45";
     QTest::newRow("recorder while a tone plays, No")
-                                                  << 500 << false << "1a" << "45" << true  << false << QStringList{kToneRunning} << QString();
+                                                  << 200 << false << "1a" << "45" << true  << false << QStringList{kToneRunning} << QString();
     // clang-format on
 }
 
@@ -145,7 +157,7 @@ void SequenceTest::playerChoosesWhatToPlay() {
     QFETCH(QString, played);
     session().setToneLength(500);
     if (tone) session().playCtcss(5);
-    settle();
+    play(fakes(), 50);
     session().setToneLength(length);
     session().setPresetsShown(panel);
     if (!preset.isNull()) {
@@ -156,129 +168,129 @@ void SequenceTest::playerChoosesWhatToPlay() {
     fakes().messages.answerYes = answerYes;
 
     QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
-    Autopilot pilot(session(), fakes());
     session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-
     QCOMPARE(fakes().messages.shown, messages);
+    // The player returns at once: a sequence asked for is running from here.
+    QCOMPARE(session().sequenceRunning(), !played.isNull());
+    const bool stopped = messages.contains(kToneRunning) && answerYes;
+    play(fakes(), 10);
+    QCOMPARE(session().busy(), !played.isNull() || (tone && !stopped));
+    play(fakes(), 2000);
     QVERIFY(!session().sequenceRunning());
+    QVERIFY(!session().busy());
     if (played.isNull()) {
-        // Nothing played, and a tone that was not stopped plays on with its length still running.
         QCOMPARE(changes<bool>(running), QList<bool>{});
         QCOMPARE(session().recordedKeys(), recorder);
-        const bool stopped = messages.contains(kToneRunning) && answerYes;
-        QCOMPARE(fakes().device.opens, tone ? 1 : 0);
-        QCOMPARE(isPlaying(), tone && !stopped);
-        QCOMPARE(session().toneLengthTimer()->enabled(), tone && !stopped);
-        return;
+    } else {
+        QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
+        QCOMPARE(session().recordedKeys(), played);
     }
-    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
-    QCOMPARE(session().recordedKeys(), played);
-    QCOMPARE(fakes().device.opens, int(tone) + played.size());
-    QCOMPARE(fakes().device.mostOpenAtOnce, 1);
-    // The player returns as soon as the last key has started: it waited only for the lengths before it.
-    QCOMPARE(pilot.elapsed.size(), int(tone) + played.size() - 1);
-    QVERIFY(isPlaying()); // the last key ends by its length
 }
 
-void SequenceTest::keysFollowLengthAndSpacing() {
-    session().setToneLength(500);
-    session().setSpacing(200);
-    session().setRecordedKeys(QStringLiteral("12"));
-    QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
-    Autopilot pilot(session(), fakes());
-    QList<bool> during; // running, as the first turn of the player's loop finds it
-    pilot.script = [&] {
-        if (during.isEmpty()) during << session().sequenceRunning();
-    };
-    session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-
-    QCOMPARE(during, QList<bool>{true});
-    // Key 1 for its length, then the spacing, then key 2; the player returns as key 2 starts.
-    QCOMPARE(pilot.elapsed, (QStringList{"500@1", "200@1"}));
-    QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
-    QVERIFY(!session().sequenceRunning());
-    QVERIFY(isPlaying());
-    QCOMPARE(session().output().generator.secondFrequency, 1336.0);
-    QCOMPARE(pendingDelay(fakes(), session().toneLengthTimer()), 500);
-    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
+// A sequence asked for while a tone sounds, during the spacing after it or while its stop is under way waits
+// for it to be over, and then plays from its first key.
+void SequenceTest::firstKeyIsNotLost_data() {
+    QTest::addColumn<int>("askedAtMs");
+    QTest::addColumn<bool>("stop"); // Stop pressed just before
+    QTest::addColumn<int>("firstKeyFrame");
+    // The tone sounds 0 to 300 ms, its spacing to 500 ms.
+    QTest::newRow("during the tone") << 100 << false << int(framesOfMs(500));
+    QTest::newRow("during the spacing") << 400 << false << int(framesOfMs(500));
+    // The stop is taken at the next frame rendered; the sequence starts in the block after it.
+    QTest::newRow("while its stop is under way") << 100 << true << int(framesOfMs(110));
 }
 
-void SequenceTest::onlyKeyCharactersPlay() {
+void SequenceTest::firstKeyIsNotLost() {
+    QFETCH(int, askedAtMs);
+    QFETCH(bool, stop);
+    QFETCH(int, firstKeyFrame);
     session().setToneLength(300);
-    session().setRecordedKeys(QStringLiteral("x1-a b#?")); // only a paste can put such text there
-    Autopilot pilot(session(), fakes());
+    session().setSpacing(200);
+    session().setPresetText(1, QStringLiteral("12"));
+    session().selectPreset(1);
+    session().playCtcss(5);
+    std::vector<AudioSample> sound = play(fakes(), askedAtMs);
+    if (stop) session().toggle();
     session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-    QCOMPARE(session().recordedKeys(), QStringLiteral("1AB#"));
-    // With no spacing each key follows as soon as the previous one has closed; the last character
-    // waits for its turn too, although it plays nothing.
-    QCOMPARE(pilot.elapsed, (QStringList{"300@1", "300@2", "300@3", "300@4"}));
-    QCOMPARE(fakes().device.opens, 4);
-    QVERIFY(!isPlaying());
+    QCOMPARE(fakes().messages.shown, QStringList{});
+    hear(sound, 1500);
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
+    QCOMPARE(difference(framesOf(sound, firstKeyFrame, framesOfMs(300)),
+                        reference(dtmfStep(1), levelsAt(6), framesOfMs(300))),
+             QString());
+    QCOMPARE(difference(framesOf(sound, firstKeyFrame + framesOfMs(500), framesOfMs(300)),
+                        reference(dtmfStep(2), levelsAt(6), framesOfMs(300))),
+             QString());
 }
 
-// Stop while the second key plays: the keys after it are dropped at once, the key plays to its length.
+// Only key characters play: each the tone length, one after the other; the player is done as the last one
+// starts.
+void SequenceTest::onlyKeyCharactersPlay() {
+    session().setToneLength(100);
+    playRecorder(QStringLiteral("x1-a b#?")); // only a paste can put such text there
+    QCOMPARE(session().keysLeft(), QStringLiteral("1AB#"));
+    std::vector<AudioSample> sound = play(fakes(), 150);
+    QCOMPARE(session().keysLeft(), QStringLiteral("B#"));
+    hear(sound, 160);
+    QVERIFY(!session().sequenceRunning()); // the last key sounds
+    QVERIFY(session().onAir());
+    hear(sound, 100);
+    QVERIFY(!session().onAir());
+    QCOMPARE(session().recordedKeys(), QStringLiteral("1AB#"));
+    int at = 0;
+    for (int key : {1, 4, 8, 15}) {
+        QCOMPARE(difference(framesOf(sound, framesOfMs(at), framesOfMs(100)),
+                            reference(dtmfStep(key), levelsAt(6), framesOfMs(100))),
+                 QString());
+        at += 100;
+    }
+    QCOMPARE(soundEndFrame(sound), framesOfMs(400));
+}
+
+// Stop while the second key sounds: the keys after it are dropped at once, the key plays to its length.
 void SequenceTest::stopSequenceDropsTheRest() {
-    session().setRecordedKeys(QStringLiteral("1234"));
     QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
-    Autopilot pilot(session(), fakes());
-    bool stopped = false;
-    bool endedAtStop = false;
-    pilot.script = [&] {
-        if (stopped || fakes().device.opens < 2) return;
-        stopped = true;
-        session().stopSequence();
-        endedAtStop = session().keysLeft().isEmpty();
-    };
-    session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-    QVERIFY(endedAtStop);
-    QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
-    QVERIFY(isPlaying()); // key 2 ends by its length
-    QVERIFY(session().toneLengthTimer()->enabled());
+    playRecorder(QStringLiteral("1234")); // 500 ms each, no spacing
+    play(fakes(), 600);
+    session().stopSequence();
+    QVERIFY(session().keysLeft().isEmpty());
     QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
+    const std::vector<AudioSample> sound = play(fakes(), 1000);
+    QCOMPARE(soundEndFrame(sound), framesOfMs(400));
+    QVERIFY(!session().busy());
+    QVERIFY(!session().onAir());
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
 }
 
 void SequenceTest::clearingDuringASequenceEmptiesOnlyTheRecorder() {
+    session().setToneLength(100);
     session().setRecordedKeys(QStringLiteral("123"));
     QSignalSpy recorded(&session(), &ToneSession::recordedKeysChanged);
-    Autopilot pilot(session(), fakes());
-    bool cleared = false;
-    pilot.script = [&] {
-        if (cleared || fakes().device.opens < 2) return;
-        cleared = true;
-        session().clearRecordedKeys();
-    };
-    session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-    QVERIFY(cleared);
-    QCOMPARE(fakes().device.opens, 3);
-    // Emptied as the player starts, the keys as they play, emptied again, and the last key.
+    playRecorder(session().recordedKeys());
+    play(fakes(), 150);
+    session().clearRecordedKeys();
+    const std::vector<AudioSample> sound = play(fakes(), 300);
+    QCOMPARE(soundEndFrame(sound), framesOfMs(150));
+    // Emptied as the player starts, the keys as they sound, emptied again, and the last key.
     QCOMPARE(changes<QString>(recorded), (QStringList{"", "1", "12", "", "3"}));
     QCOMPARE(session().recordedKeys(), QStringLiteral("3"));
 }
 
+// Closing ends the sequence at once: the key sounding stops at the next frame, no other follows, and no
+// sequence starts afterwards.
 void SequenceTest::closingEndsTheSequence() {
     session().setSpacing(100);
-    session().setRecordedKeys(QStringLiteral("1234"));
     QSignalSpy running(&session(), &ToneSession::sequenceRunningChanged);
-    Autopilot pilot(session(), fakes());
-    pilot.script = [&] {
-        if (fakes().device.opens == 2 && !session().closing()) session().shutdown();
-    };
-    session().playSequence();
-    QVERIFY(!pilot.gaveUp);
+    playRecorder(QStringLiteral("1234"));
+    play(fakes(), 700); // into the second key
+    session().shutdown();
     QVERIFY(session().closing());
     QCOMPARE(changes<bool>(running), (QList<bool>{true, false}));
-    QCOMPARE(fakes().device.opens, 2);
-    QVERIFY(!isPlaying());
-    QVERIFY(session().output().deviceIdle);
-    QVERIFY(!session().toneLengthTimer()->enabled());
-    QVERIFY(!session().spacingTimer()->enabled());
-    QVERIFY(fakes().timers.pending().empty());
+    QVERIFY(!session().busy());
+    QVERIFY(!session().onAir());
+    session().playSequence();
+    QVERIFY(!session().sequenceRunning());
+    QCOMPARE(soundingFrames(play(fakes(), 3000)), 0);
     QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
 }
 
