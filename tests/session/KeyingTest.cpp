@@ -1,114 +1,92 @@
-// The transmitter's key around the playbacks, on the scripted device, the fake timers and a keying line
-// that answers 10 ms after each request: lead-in before the first sample, tail after the last, one key
-// for a whole sequence, a retrigger inside the tail, the time-out, failures, and the program closing
-// at every stage. Each row is a script of actions at moments on the test's clock; what the line was
-// asked and when, and where each tone sounded, are compared as text.
+// The transmitter's key around the playbacks, on the pulled stream, the fake timers and a keying line that
+// answers 10 ms after each request: nothing keyed before the stream is ready, the lead-in as silence at the
+// playback's head, the tail after the last sample, one key for a whole sequence, a retrigger inside the tail,
+// the time-out, failures, and the program closing at every stage. Each row is a script of actions at moments
+// on the test's clock; what the line was asked and when, and when each tone left the sound card, are
+// compared as text.
+#include "session/TransmitterKey.h"
+#include "tests/session/HeardSound.h"
 #include "tests/support/FakeKeyingLine.h"
 #include "tests/support/SessionDriving.h"
-#include "session/TransmitterKey.h"
 
-#include <QEventLoop>
 #include <QSignalSpy>
 #include <QTest>
 
+#include <deque>
 #include <map>
 
 namespace {
 constexpr std::int64_t kNsPerMs = 1'000'000;
 constexpr std::int64_t kAnswerDelayMs = 10;
 
-QString ms(EdgeNs ns) { return ns == kEdgeNow ? QStringLiteral("now") : QString::number(ns / kNsPerMs); }
-
-// A session with a keying line, and time that moves from one event to the next: a scripted action, the
-// line's answer, or the earliest timer.
+// A session with a keying line, its stream ready, time moving in 10 ms blocks of sound.
 struct KeyingRig {
-    FakeAudioOutput device;
-    FakeTimerService timers;
-    RecordingMessages messages;
     FakeKeyingLine line;
-    ToneSession session{SessionServices{device, timers, messages, &line}};
+    SessionFakes fakes{&line};
+    ToneSession& session = fakes.session;
     std::multimap<std::int64_t, QString> script; // ms → action
     std::deque<std::int64_t> answersDue;
     bool failNextKey = false;
-    QStringList keying; // "key@0", "on@10", "unkey@810", "off@820", "failed@10"
-    QTimer tick;
-    // Actions run from a timer of their own: the sequence player's wait then serves the tick.
-    QTimer actionTimer;
-    QString action;
-    // Set while an action other than a sequence runs: a stop's wait for the device takes no time.
-    bool holdTime = false;
-    QEventLoop loop;
-    int turns = 0;
+    QStringList keying;             // "key@0", "on@10", "unkey@810", "off@820", "failed@10"
+    std::vector<AudioSample> heard; // from the clock's 0 on
+    const QStringList& messages() const { return fakes.messages.shown; }
 
     KeyingRig() {
-        session.applyLevels();
         line.onRequest = [this](bool on) {
-            keying << QStringLiteral("%1@%2").arg(on ? "key" : "unkey", QString::number(timers.now()));
-            answersDue.push_back(timers.now() + kAnswerDelayMs);
+            keying << QStringLiteral("%1@%2").arg(on ? "key" : "unkey").arg(fakes.timers.now());
+            answersDue.push_back(fakes.timers.now() + kAnswerDelayMs);
         };
-        tick.setInterval(0);
-        QObject::connect(&tick, &QTimer::timeout, [this] { step(); });
-        actionTimer.setInterval(0);
-        actionTimer.setSingleShot(true);
-        QObject::connect(&actionTimer, &QTimer::timeout, [this] { act(std::exchange(action, QString())); });
-    }
-
-    void run() {
-        tick.start();
-        loop.exec();
-        tick.stop();
-    }
-
-    void step() {
-        if (++turns > 2000) return finish();
-        if (!action.isEmpty() || holdTime) return; // an action not yet taken, or under way
-        settle(); // what the last action posted happens now, before time moves on
-        std::int64_t next = std::numeric_limits<std::int64_t>::max();
-        int kind = 0; // 1 action, 2 answer, 3 timer
-        if (!script.empty()) next = script.begin()->first, kind = 1;
-        if (!answersDue.empty() && answersDue.front() < next) next = answersDue.front(), kind = 2;
-        const FakeTimerService::Event* timer = nullptr;
-        for (const FakeTimerService::Event& e : timers.pending())
-            if (!timer || e.dueMs < timer->dueMs) timer = &e;
-        if (timer && timer->dueMs < next) next = timer->dueMs, kind = 3;
-        if (kind == 0) return finish();
-        timers.setNow(std::max(timers.now(), next));
-        if (kind == 1) {
-            action = script.begin()->second;
-            script.erase(script.begin());
-            actionTimer.start();
-            return;
-        } else if (kind == 2) {
-            answersDue.pop_front();
-            const bool on = line.pending.front();
-            const bool ok = !(on && std::exchange(failNextKey, false));
-            keying << QStringLiteral("%1@%2").arg(ok ? (on ? "on" : "off") : "failed", QString::number(timers.now()));
-            line.answer(ok, timers.now() * kNsPerMs);
-        } else {
-            timers.fire(timer->id);
-        }
         settle();
+        session.applyLevels();
+        session.setKeyTiming(200, 100, 180);
     }
 
-    void finish() {
-        tick.stop();
-        loop.quit();
+    // Until `untilMs`: at each block's start the actions due, then the line's answers due, then the block.
+    void run(std::int64_t untilMs) {
+        while (fakes.timers.now() < untilMs) {
+            const std::int64_t now = fakes.timers.now();
+            while (!script.empty() && script.begin()->first <= now) {
+                const QString action = script.begin()->second;
+                script.erase(script.begin());
+                act(action);
+                settle();
+            }
+            while (!answersDue.empty() && answersDue.front() <= now) {
+                answersDue.pop_front();
+                const bool on = line.pending.front();
+                const bool ok = !(on && std::exchange(failNextKey, false));
+                keying << QStringLiteral("%1@%2").arg(ok ? (on ? "on" : "off") : "failed").arg(now);
+                line.answer(ok, now * kNsPerMs);
+                settle();
+            }
+            const std::vector<AudioSample> block = play(fakes, 10);
+            heard.insert(heard.end(), block.begin(), block.end());
+        }
     }
 
     void act(const QString& action) {
-        holdTime = !action.startsWith(u"sequence:");
-        actOn(action);
-        holdTime = false;
-    }
-
-    void actOn(const QString& action) {
-        if (action == u"burst") session.playBurst();
-        else if (action == u"toggle") session.toggle();
-        else if (action == u"shutdown") session.shutdown();
-        else if (action == u"lose") line.loseKey(QStringLiteral("rigctld went away"));
-        else if (action == u"fail") failNextKey = true;
-        else if (action == u"device lost") device.loseDevice(kDeviceErrorNoDriver);
-        else if (action == u"device refuses") device.openResult = kDeviceErrorBusy;
+        if (action == u"burst")
+            session.playBurst();
+        else if (action == u"toggle")
+            session.toggle();
+        else if (action == u"shutdown")
+            session.shutdown();
+        else if (action == u"lose")
+            line.loseKey(QStringLiteral("rigctld went away"));
+        else if (action == u"fail")
+            failNextKey = true;
+        else if (action == u"no method")
+            session.setKeyingMethod(PttMethod{});
+        else if (action == u"stream lost")
+            fakes.stream.fail(StreamError::Failed);
+        else if (action == u"stream refuses" || action == u"stream slow") {
+            fakes.stream.fail(StreamError::Lost); // while idle: not told
+            if (action == u"stream refuses")
+                fakes.stream.openError = StreamError::Busy;
+            else
+                fakes.stream.autoReady = false;
+        } else if (action == u"stream ready")
+            fakes.stream.becomeReady();
         else if (action.startsWith(u"sequence:")) {
             session.setRecordedKeys(action.mid(9));
             session.setPresetsShown(false);
@@ -116,14 +94,41 @@ struct KeyingRig {
         }
     }
 
-    // Where each tone sounded, as "start-stop" in ms.
+    // When each tone left the sound card, as "start-end" in ms (a DTMF pair's passes through 0 are inside
+    // it).
     QString sounded() const {
+        const std::int64_t latencyMs = fakes.stream.latency / kNsPerMs;
+        const auto ms = [&](std::int64_t frame) {
+            return QString::number(frame * 1000 / kSampleRate + latencyMs);
+        };
         QStringList spans;
-        for (std::size_t i = 0; i < device.starts.size(); ++i)
-            spans << ms(device.starts[i]) + u'-' + (i < device.stops.size() ? ms(device.stops[i]) : QStringLiteral("?"));
+        const auto frames = static_cast<std::int64_t>(heard.size() / kChannels);
+        std::int64_t start = -1, end = -1;
+        for (std::int64_t f = 0; f < frames; ++f) {
+            if (!soundsAt(heard, static_cast<std::size_t>(f))) continue;
+            if (start >= 0 && f - end >= 50) {
+                spans << ms(start) + u'-' + ms(end);
+                start = -1;
+            }
+            if (start < 0) start = f;
+            end = f + 1;
+        }
+        if (start >= 0) spans << ms(start) + u'-' + ms(end);
         return spans.join(u' ');
     }
 };
+
+// The keyed state as the line's answers say it went: on at each "on@", off at each "off@".
+QList<bool> keyedByAnswers(const QStringList& keying) {
+    QList<bool> keyed;
+    for (const QString& entry : keying) {
+        if (entry.startsWith(u"on@"))
+            keyed << true;
+        else if (entry.startsWith(u"off@"))
+            keyed << false;
+    }
+    return keyed;
+}
 } // namespace
 
 class KeyingTest : public QObject {
@@ -131,109 +136,132 @@ class KeyingTest : public QObject {
   private slots:
     void keyAroundPlaybacks_data();
     void keyAroundPlaybacks();
-    void noMethodPlaysAtOnce();
-    void indicatorFollowsTheKey();
+    void leadInIsSilenceAtThePlaybacksHead_data();
+    void leadInIsSilenceAtThePlaybacksHead();
 };
 
 void KeyingTest::keyAroundPlaybacks_data() {
-    QTest::addColumn<QString>("script");  // "ms:action ms:action ..."
+    QTest::addColumn<QString>("script"); // "ms:action ms:action ...", '_' for a space
     QTest::addColumn<int>("lengthMs");
-    QTest::addColumn<int>("soundDelayMs"); // the least; the most is twice that
+    QTest::addColumn<int>("latencyMs"); // from rendering to the sound card
     QTest::addColumn<int>("timeoutS");
     QTest::addColumn<QString>("keying");
     QTest::addColumn<QString>("sounded");
-    QTest::addColumn<int>("messages");
+    QTest::addColumn<QString>("message"); // how the one message begins; empty: none
+    const QString none;
+    const QString keyFailed = QStringLiteral("warning: Transmitter keying failed (rigctld:localhost:4532)");
     // Lead-in 200 ms, tail 100 ms, spacing 50 ms throughout.
+    // clang-format off
     QTest::newRow("lead-in before the first sample, tail after the last")
-        << "0:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@810 off@820" << "210-710" << 0;
-    QTest::newRow("counted from the sound, not the edge")
-        << "0:burst" << 500 << 150 << 180 << "key@0 on@10 unkey@960 off@970" << "60-560" << 0;
+        << "0:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@810 off@820" << "210-710" << none;
+    QTest::newRow("counted from the sound card, not from rendering")
+        << "0:burst" << 500 << 150 << 180 << "key@0 on@10 unkey@810 off@820" << "210-710" << none;
     QTest::newRow("one key for a whole sequence")
-        << "0:sequence:123" << 100 << 0 << 180 << "key@0 on@10 unkey@710 off@720" << "210-310 360-460 510-610" << 0;
+        << "0:sequence:123" << 100 << 0 << 180 << "key@0 on@10 unkey@710 off@720" << "210-310 360-460 510-610" << none;
     QTest::newRow("a tone started inside the tail keeps the key")
-        << "0:burst 770:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@1370 off@1380" << "210-710 770-1270" << 0;
+        << "0:burst 770:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@1370 off@1380" << "210-710 770-1270" << none;
     QTest::newRow("a tone after the tail keys again")
         << "0:burst 900:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@810 off@820 key@900 on@910 unkey@1710 off@1720"
-        << "210-710 1110-1610" << 0;
+        << "210-710 1110-1610" << none;
+    QTest::newRow("nothing keyed before the stream is ready")
+        << "0:stream_slow 0:burst 50:stream_ready" << 500 << 0 << 180 << "key@50 on@60 unkey@860 off@870" << "260-760" << none;
+    QTest::newRow("stream refuses: nothing keyed")
+        << "0:stream_refuses 0:burst" << 500 << 0 << 180 << "" << "" << "warning: Error on opening sound card\rdevice already allocated";
     QTest::newRow("time-out stops the tone and releases at once")
-        << "0:burst" << 0 << 0 << 1 << "key@0 on@10 unkey@1010 off@1020" << "210-1010" << 1;
+        << "0:burst" << 0 << 0 << 1 << "key@0 on@10 unkey@1010 off@1020" << "210-1010" << "warning: Transmission time-out";
     QTest::newRow("time-out ends a sequence")
         << "0:sequence:1234567890" << 100 << 0 << 1 << "key@0 on@10 unkey@1010 off@1020"
-        << "210-310 360-460 510-610 660-760 810-910 960-1010" << 1;
-    QTest::newRow("key lost mid-tone stops it, one message")
-        << "0:burst 300:lose" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-300" << 1;
-    QTest::newRow("key fails: nothing sounds, one message")
-        << "0:fail 0:burst" << 500 << 0 << 180 << "key@0 failed@10" << "" << 1;
-    QTest::newRow("key fails for a sequence: it ends, one message")
-        << "0:fail 0:sequence:123" << 100 << 0 << 180 << "key@0 failed@10" << "" << 1;
-    QTest::newRow("device lost mid-tone: released at once")
-        << "0:burst 300:device_lost" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-now" << 1;
-    QTest::newRow("device refuses: released at once")
-        << "0:device_refuses 0:burst" << 500 << 0 << 180 << "key@0 on@10 unkey@10 off@20" << "" << 1;
-    QTest::newRow("stop pressed during the lead-in")
-        << "0:burst 5:toggle" << 500 << 0 << 180 << "key@0 on@10 unkey@10 off@20" << "" << 0;
-    QTest::newRow("close during the lead-in") << "0:burst 5:shutdown" << 500 << 0 << 180
-                                              << "key@0 on@10 unkey@10 off@20" << "" << 0;
-    QTest::newRow("close during the tone") << "0:burst 300:shutdown" << 500 << 0 << 180
-                                           << "key@0 on@10 unkey@300 off@310" << "210-300" << 0;
-    QTest::newRow("close during the tail") << "0:burst 750:shutdown" << 500 << 0 << 180
-                                           << "key@0 on@10 unkey@750 off@760" << "210-710" << 0;
-    QTest::newRow("close during a sequence") << "0:sequence:123 400:shutdown" << 100 << 0 << 180
-                                             << "key@0 on@10 unkey@400 off@410" << "210-310 360-400" << 0;
+        << "210-310 360-460 510-610 660-760 810-910 960-1010" << "warning: Transmission time-out";
+    QTest::newRow("key lost mid-tone stops it")
+        << "0:burst 300:lose" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-300" << keyFailed;
+    QTest::newRow("key fails: nothing sounds")
+        << "0:fail 0:burst" << 500 << 0 << 180 << "key@0 failed@10" << "" << keyFailed;
+    QTest::newRow("key fails for a sequence: it ends")
+        << "0:fail 0:sequence:123" << 100 << 0 << 180 << "key@0 failed@10" << "" << keyFailed;
+    QTest::newRow("stream lost mid-tone: released at once")
+        << "0:burst 300:stream_lost" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-300"
+        << "warning: Error on playing sound card\rno device driver present";
+    QTest::newRow("stop pressed while the key is asked for")
+        << "0:burst 0:toggle" << 500 << 0 << 180 << "key@0 on@10 unkey@10 off@20" << "" << none;
+    QTest::newRow("close during the lead-in")
+        << "0:burst 100:shutdown" << 500 << 0 << 180 << "key@0 on@10 unkey@100 off@110" << "" << none;
+    QTest::newRow("close during the tone")
+        << "0:burst 300:shutdown" << 500 << 0 << 180 << "key@0 on@10 unkey@300 off@310" << "210-300" << none;
+    QTest::newRow("close during the tail")
+        << "0:burst 750:shutdown" << 500 << 0 << 180 << "key@0 on@10 unkey@750 off@760" << "210-710" << none;
+    QTest::newRow("close during a sequence")
+        << "0:sequence:123 400:shutdown" << 100 << 0 << 180 << "key@0 on@10 unkey@400 off@410" << "210-310 360-400" << none;
+    QTest::newRow("no method: the line is never asked")
+        << "0:no_method 0:burst" << 500 << 0 << 180 << "" << "0-500" << none;
+    // clang-format on
 }
 
 void KeyingTest::keyAroundPlaybacks() {
     QFETCH(QString, script);
     QFETCH(int, lengthMs);
-    QFETCH(int, soundDelayMs);
+    QFETCH(int, latencyMs);
     QFETCH(int, timeoutS);
+    QFETCH(QString, message);
     KeyingRig rig;
+    QSignalSpy keyed(&rig.session, &ToneSession::transmitterKeyedChanged);
+    QSignalSpy onAir(&rig.session, &ToneSession::onAirChanged);
     rig.session.setToneLength(lengthMs);
     rig.session.setSpacing(50);
-    // The sound leaves the device between the two delays: the lead-in counts from the earlier, the tail
-    // from the later.
-    rig.device.soundDelayLeast = soundDelayMs * kNsPerMs;
-    rig.device.soundDelayMost = 2 * soundDelayMs * kNsPerMs;
-    TransmitterKey* key = rig.session.transmitterKey();
-    QVERIFY(key);
-    key->setLeadInMs(200);
-    key->setTailMs(100);
-    key->setTimeoutS(timeoutS);
+    rig.session.setKeyTiming(200, 100, timeoutS);
+    rig.fakes.stream.latency = latencyMs * kNsPerMs;
     for (const QString& item : script.split(u' ')) {
         const qsizetype colon = item.indexOf(u':');
         rig.script.emplace(item.left(colon).toLongLong(), item.mid(colon + 1).replace(u'_', u' '));
     }
-    rig.run();
+    rig.run(2500);
 
     QTEST(rig.keying.join(u' '), "keying");
     QTEST(rig.sounded(), "sounded");
-    QTEST(static_cast<int>(rig.messages.shown.size()), "messages");
-    QVERIFY(!key->keyed());
+    QCOMPARE(rig.messages().size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty())
+        QVERIFY2(rig.messages().front().startsWith(message), qPrintable(rig.messages().front()));
+    QCOMPARE(changes<bool>(keyed), keyedByAnswers(rig.keying));
+    // The on-air state changes once per change: on and off in turn, off at the end.
+    const QList<bool> airs = changes<bool>(onAir);
+    for (qsizetype i = 0; i < airs.size(); ++i)
+        QCOMPARE(airs.at(i), i % 2 == 0);
+    QCOMPARE(airs.size() % 2, 0);
+    QVERIFY(!rig.session.transmitterKey()->keyed());
     QVERIFY(!rig.session.onAir());
     QVERIFY(!rig.session.waitingForKey());
-    // A keying failure names the method.
-    for (const QString& shown : rig.messages.shown)
-        if (shown.contains(u"keying failed")) QVERIFY2(shown.contains(rig.line.methodText()), qPrintable(shown));
 }
 
-// Without a method the line is never asked and a tone starts at the press.
-void KeyingTest::noMethodPlaysAtOnce() {
-    KeyingRig rig;
-    rig.line.setMethod(PttMethod{});
-    rig.session.setToneLength(500);
-    rig.script.emplace(0, QStringLiteral("burst"));
-    rig.run();
-    QCOMPARE(rig.keying, QStringList());
-    QCOMPARE(rig.sounded(), QStringLiteral("0-500"));
+// The playback handed over when the key is on begins with silence: the lead-in from the moment the port
+// took the key, less what the stream's latency already adds, never below none.
+void KeyingTest::leadInIsSilenceAtThePlaybacksHead_data() {
+    QTest::addColumn<int>("leadInMs");
+    QTest::addColumn<int>("latencyMs");
+    QTest::addColumn<int>("keyedAgoMs"); // when the port took the key, before its answer came
+    QTest::addColumn<int>("silentFrames");
+    QTest::newRow("200 ms") << 200 << 0 << 0 << int(framesOfMs(200));
+    QTest::newRow("key taken 5 ms before its answer") << 200 << 0 << 5 << int(framesOfMs(195));
+    QTest::newRow("latency counts toward it") << 200 << 150 << 0 << int(framesOfMs(50));
+    QTest::newRow("latency longer than it") << 100 << 300 << 0 << 0;
+    QTest::newRow("none") << 0 << 0 << 0 << 0;
 }
 
-void KeyingTest::indicatorFollowsTheKey() {
+void KeyingTest::leadInIsSilenceAtThePlaybacksHead() {
+    QFETCH(int, leadInMs);
+    QFETCH(int, latencyMs);
+    QFETCH(int, keyedAgoMs);
+    QFETCH(int, silentFrames);
     KeyingRig rig;
-    QSignalSpy keyed(&rig.session, &ToneSession::transmitterKeyedChanged);
-    rig.session.setToneLength(500);
-    rig.script.emplace(0, QStringLiteral("burst"));
-    rig.run();
-    QCOMPARE(changes<bool>(keyed), (QList<bool>{true, false}));
+    rig.session.setKeyTiming(leadInMs, 100, 180);
+    rig.fakes.stream.latency = latencyMs * kNsPerMs;
+    rig.session.playBurst();
+    QCOMPARE(rig.line.requests, std::vector<bool>{true});
+    QVERIFY(rig.session.waitingForKey());
+    QCOMPARE(soundingFrames(play(rig.fakes, 30)), 0);
+    rig.line.answer(true, (rig.fakes.timers.now() - keyedAgoMs) * kNsPerMs);
+    settle();
+    QVERIFY(!rig.session.waitingForKey());
+    // The first sample of a sine is 0: the first sounding frame is the one after the lead-in.
+    QCOMPARE(firstSoundingFrame(play(rig.fakes, 500)), silentFrames + 1);
 }
 
 QTEST_GUILESS_MAIN(KeyingTest)

@@ -1,34 +1,27 @@
 // A five-tone call played by the session: one transmission of gapless tones, each from phase 0, ending with
 // its last tone to the frame whatever the tone length, stopped by a click, not restarted by a level change.
+#include "tests/session/HeardSound.h"
 #include "tests/support/SessionDriving.h"
 
 #include "audio/SignalGenerator.h"
 #include "tones/LevelToAmplitude.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 #include <memory>
 #include <vector>
 
 namespace {
-constexpr std::int64_t kStartNs = 1'000'000'000;
-
 // The call as separate tones would sound: each from phase 0 for its frames, counted from the call's start.
 std::vector<AudioSample> toneByTone(const std::vector<SelcallTone>& tones, int levelDb) {
-    SignalGenerator generator;
-    generator.allocate();
-    generator.leftAmplitude = generator.rightAmplitude = static_cast<double>(levelToAmplitude(levelDb));
     std::vector<AudioSample> out;
     std::int64_t ms = 0, done = 0;
     for (const SelcallTone& tone : tones) {
         ms += tone.durationMs;
         const std::int64_t frames = ms * kSampleRate / 1000 - done;
-        generator.frequency = tone.frequency;
-        generator.resetPhases();
-        generator.prepareOutput(0);
-        std::vector<AudioSample> part(static_cast<std::size_t>(frames * kChannels));
-        generator.renderChunk(part.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
-        out.insert(out.end(), part.begin(), part.end());
+        const std::vector<AudioSample> one = reference(toneStep(tone.frequency), levelsAt(levelDb), frames);
+        out.insert(out.end(), one.begin(), one.end());
         done += frames;
     }
     return out;
@@ -38,11 +31,7 @@ std::vector<AudioSample> toneByTone(const std::vector<SelcallTone>& tones, int l
 class SelcallSessionTest : public QObject {
     Q_OBJECT
   private slots:
-    void init() {
-        t_ = std::make_unique<SessionUnderTest>();
-        fakes().timers.setNow(kStartNs / 1'000'000);
-        fakes().device.recordSamples = true;
-    }
+    void init() { t_ = std::make_unique<SessionUnderTest>(); }
     void cleanup() { t_.reset(); }
 
     void callIsOneGaplessTransmission_data();
@@ -61,39 +50,41 @@ void SelcallSessionTest::callIsOneGaplessTransmission_data() {
     QTest::addColumn<QString>("standard");
     QTest::addColumn<QString>("digits");
     QTest::addColumn<int>("toneLengthMs");
-    QTest::addColumn<std::int64_t>("callNs"); // where the stop lands after the start
-    QTest::addRow("ZVEI1 12223, length ignored") << "ZVEI1" << "12223" << 1000 << std::int64_t{350'000'000};
-    QTest::addRow("ZVEI1 with length 0") << "zvei1" << "22222" << 0 << std::int64_t{350'000'000};
-    // 33 ms tones: 5 × 1455.3 frames = 7276 frames, the stop on the frame after the last
-    QTest::addRow("EIA 33 ms tones") << "EIA" << "12345" << 500 << std::int64_t{(7276 * 1'000'000'000LL + 44099) / 44100};
-    QTest::addRow("CCIR1 one digit") << "CCIR1" << "7" << 500 << std::int64_t{100'000'000};
+    QTest::addColumn<int>("callFrames");
+    QTest::addRow("ZVEI1 12223, length ignored") << "ZVEI1"
+                                                 << "12223" << 1000 << int(framesOfMs(350));
+    QTest::addRow("ZVEI1 with length 0") << "zvei1"
+                                         << "22222" << 0 << int(framesOfMs(350));
+    // 33 ms tones: 5 × 1455.3 frames, the call 7276 frames long
+    QTest::addRow("EIA 33 ms tones") << "EIA"
+                                     << "12345" << 500 << 7276;
+    QTest::addRow("CCIR1 one digit") << "CCIR1"
+                                     << "7" << 500 << int(framesOfMs(100));
 }
 
 void SelcallSessionTest::callIsOneGaplessTransmission() {
     QFETCH(QString, standard);
     QFETCH(QString, digits);
     QFETCH(int, toneLengthMs);
-    QFETCH(std::int64_t, callNs);
+    QFETCH(int, callFrames);
+    QSignalSpy onAir(&session(), &ToneSession::onAirChanged);
+    QSignalSpy playing(&session(), &ToneSession::playingChanged);
     QVERIFY(session().setSelcallStandard(standard));
     session().setSelcallDigits(digits);
     session().setToneLength(toneLengthMs);
     session().playSelcall();
-    settle();
     QVERIFY(session().onAir());
-    QVERIFY(elapse(fakes(), session().toneLengthTimer()));
+    const std::vector<AudioSample> sound = play(fakes(), 1500);
     QVERIFY(!session().onAir());
-    QCOMPARE(fakes().device.opens, 1);
-    QCOMPARE(fakes().device.starts.at(0), kStartNs);
-    QCOMPARE(fakes().device.stops.at(0) - fakes().device.starts.at(0), callNs);
+    QVERIFY(!session().busy());
+    QCOMPARE(changes<bool>(onAir), (QList<bool>{true, false}));
+    QCOMPARE(changes<bool>(playing), (QList<bool>{true, false}));
 
-    std::vector<AudioSample> played;
-    for (const std::vector<AudioSample>& chunk : fakes().device.written) played.insert(played.end(), chunk.begin(), chunk.end());
-    const std::vector<AudioSample> expected = toneByTone(selcallTones(session().selcallStandard(), digits), session().leftLevel());
-    QVERIFY(played.size() > expected.size());
-    QVERIFY(std::equal(expected.begin(), expected.end(), played.begin()));
-    // Silence after the last tone, up to the stop.
-    QVERIFY(std::all_of(played.begin() + static_cast<std::ptrdiff_t>(expected.size()), played.end(),
-                        [](AudioSample s) { return s == 0; }));
+    const std::vector<AudioSample> expected =
+        toneByTone(selcallTones(session().selcallStandard(), digits), session().leftLevel());
+    QCOMPARE(int(expected.size() / kChannels), callFrames);
+    QCOMPARE(difference(framesOf(sound, 0, callFrames), expected), QString());
+    QCOMPARE(soundEndFrame(sound), callFrames);
 }
 
 void SelcallSessionTest::digitsAndStandardsAreChecked() {
@@ -111,36 +102,40 @@ void SelcallSessionTest::digitsAndStandardsAreChecked() {
 
     session().setSelcallDigits(QString());
     session().playSelcall(); // no digits: nothing to send
-    settle();
-    QCOMPARE(fakes().device.opens, 0);
     QVERIFY(!session().onAir());
+    QCOMPARE(soundingFrames(play(fakes(), 100)), 0);
+    QVERIFY(!session().busy());
 }
 
 void SelcallSessionTest::clickStopsTheCall() {
     session().playSelcall();
-    settle();
-    fakes().timers.setNow((kStartNs + 100'000'000) / 1'000'000);
+    const std::vector<AudioSample> sound = play(fakes(), 100);
+    QVERIFY(session().playing());
     session().toggle();
-    settle();
+    QCOMPARE(soundingFrames(play(fakes(), 10)), 0);
     QVERIFY(!session().onAir());
-    QVERIFY(!session().toneLengthTimer()->enabled());
-    QCOMPARE(fakes().device.stops.at(0), kStartNs + 100'000'000);
+    QVERIFY(!session().busy());
+    QCOMPARE(soundEndFrame(sound), framesOfMs(100));
 }
 
+// A level change during a call is for the next one: the call on the air goes on as it began, to its end.
 void SelcallSessionTest::levelChangeDoesNotResendTheCall() {
+    const std::vector<AudioSample> expected =
+        toneByTone(selcallTones(session().selcallStandard(), session().selcallDigits()), 6);
     session().playSelcall();
-    settle();
+    std::vector<AudioSample> sound = play(fakes(), 100);
     session().setLeftLevel(12);
     session().applyLevels();
-    settle();
-    QCOMPARE(fakes().device.opens, 1);
-    QVERIFY(elapse(fakes(), session().toneLengthTimer()));
-    QCOMPARE(fakes().device.stops.at(0) - fakes().device.starts.at(0), std::int64_t{350'000'000});
-    // The next one is sent at the new level.
+    const std::vector<AudioSample> rest = play(fakes(), 400);
+    sound.insert(sound.end(), rest.begin(), rest.end());
+    QCOMPARE(difference(framesOf(sound, 0, framesOfMs(350)), expected), QString());
+    QCOMPARE(soundEndFrame(sound), framesOfMs(350));
+    QVERIFY(!session().busy());
+
     session().playSelcall();
-    settle();
-    QCOMPARE(fakes().device.opens, 2);
-    QCOMPARE(session().output().generator.leftTableAmplitude, static_cast<double>(levelToAmplitude(12)));
+    QCOMPARE(difference(play(fakes(), 350),
+                        toneByTone(selcallTones(session().selcallStandard(), session().selcallDigits()), 12)),
+             QString());
 }
 
 QTEST_GUILESS_MAIN(SelcallSessionTest)
