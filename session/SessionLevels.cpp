@@ -70,4 +70,8 @@ void ToneSession::restartIfPlaying() {
 
 void ToneSession::setSoftEdges(int ms) { softEdgeMs_ = ms >= kMinSoftEdgeMs && ms <= kMaxSoftEdgeMs ? ms : 0; }
 
-void ToneSession::setCorrection(int perMille) { correctionPerMille_ = perMille; }
+void ToneSession::setCorrection(int perMille) {
+    // Heard from the next block on, also in the tone under way: no restart.
+    correctionPerMille_ = perMille;
+    engine_.setCorrection(perMille);
+}

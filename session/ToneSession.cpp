@@ -34,6 +34,7 @@ ToneSession::ToneSession(const SessionServices& services, QObject* parent)
     soundEvents_ = new QSocketNotifier(engine_.eventFd(), QSocketNotifier::Read, this);
     connect(soundEvents_, &QSocketNotifier::activated, this, [this] { deliverSoundEvents(); });
     updateLevels();
+    engine_.setCorrection(correctionPerMille_);
     // The stream opens now, so the first press is heard at once; a sound system that is not there is
     // told at the first start, not here.
     stream_.open();

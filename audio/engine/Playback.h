@@ -51,6 +51,8 @@ public:
     // Renders `frames` frames of the step `step`, `stepFrame` frames into it, into `out`; begins the step's
     // signal anew when `stepFrame` is 0 or `restart` is set.
     void renderStep(std::size_t step, std::int64_t stepFrame, AudioSample* out, int frames, bool restart);
+    // The clock correction from the next frame rendered on.
+    void setCorrection(long double factor) { generator_.correctionFactor = factor; }
 
 private:
     std::uint32_t id_;

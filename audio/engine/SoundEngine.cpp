@@ -145,6 +145,8 @@ void SoundEngine::takeCommands(EdgeNs atNs) {
             endCurrent(atNs);
             current_ = command.playback;
             stopping_ = endAfterStep_ = false;
+            if (const int c = correctionPerMille_.load(std::memory_order_relaxed); c != kCorrectionUnset)
+                current_->setCorrection(1.0L + static_cast<long double>(c) / 1000.0L);
             inLeadIn_ = current_->leadInFrames > 0;
             if (inLeadIn_) {
                 stepFrame_ = 0;
@@ -190,6 +192,9 @@ void SoundEngine::render(AudioSample* out, int frames, EdgeNs firstFrameSoundsAt
     const EdgeNs baseNs = firstFrameSoundsAtNs != 0 ? firstFrameSoundsAtNs : steadyNowNs();
     const auto atFrame = [baseNs](int frame) { return baseNs + static_cast<EdgeNs>(frame) * kNsPerSecond / kSampleRate; };
     takeCommands(baseNs);
+    const int correction = correctionPerMille_.load(std::memory_order_relaxed);
+    if (current_ && correction != kCorrectionUnset)
+        current_->setCorrection(1.0L + static_cast<long double>(correction) / 1000.0L);
     AudioSample* const blockStart = out;
     int done = 0;
     while (done < frames) {

@@ -53,6 +53,9 @@ public:
     void replace(std::unique_ptr<Playback> playback);
     // Ends the playback `id` when its step under way ends (at once in a silent step).
     void endAfterStep(std::uint32_t id);
+    // The sound card clock correction (1 + perMille/1000), heard from the next block rendered, also in the
+    // playback under way; until it is first set, each playback keeps the one it was made with.
+    void setCorrection(int perMille) { correctionPerMille_.store(perMille, std::memory_order_relaxed); }
     // Readable while events wait for deliver().
     int eventFd() const { return eventFd_; }
     // Hands every waiting event to `listener` in order, and frees the playbacks the sound thread is done with.
@@ -111,6 +114,8 @@ private:
     SpscQueue<Event, kQueueSize * 4> events_;
     SpscQueue<Playback*, kQueueSize> retired_;
     std::atomic<std::int64_t> framesRendered_{0};
+    static constexpr int kCorrectionUnset = std::numeric_limits<int>::min();
+    std::atomic<int> correctionPerMille_{kCorrectionUnset};
     int eventFd_ = -1;
 
     // The live view's window: a ring of the last rendered frames (both channels mixed), written by the

@@ -197,4 +197,20 @@ TEST(SoundEngine, EndAfterStepDropsWhatFollowsAndReplaceKeepsTheStepsEnd) {
     EXPECT_TRUE(std::all_of(out.begin() + 2 * 500, out.end(), [](AudioSample s) { return s == 0; }));
 }
 
+TEST(SoundEngine, ACorrectionIsHeardFromTheNextBlockInTheToneUnderWay) {
+    SoundEngine engine;
+    auto playback = std::make_unique<Playback>(1, levelsAt(0));
+    playback->steps = {toneStep(1000.0, kUntilStopped)};
+    engine.play(std::move(playback));
+    const auto crossings = [](const std::vector<AudioSample>& samples) {
+        int count = 0;
+        for (std::size_t i = kChannels; i < samples.size(); i += kChannels)
+            if ((samples[i - kChannels] < 0) != (samples[i] < 0)) ++count;
+        return count;
+    };
+    EXPECT_NEAR(crossings(pull(engine, kSampleRate, 441)), 2000, 2);
+    engine.setCorrection(50); // the card's clock runs 5 % slow: every frequency is raised by 5 %
+    EXPECT_NEAR(crossings(pull(engine, kSampleRate, 441)), 2100, 2);
+}
+
 } // namespace
