@@ -1,19 +1,20 @@
-// The window on the real sound device: a private PulseAudio server with a null sink, its monitor
-// recorded, and the capture compared with what the signal path renders.
+// The window on the real sound path as the program puts it together (the sound engine pulled by a
+// PulseStream): a private PulseAudio server with a null sink, its monitor recorded, and the capture
+// compared with what the signal path renders.
 #include "../device/DeviceTestSupport.h"
-#include "tests/support/WindowFixture.h"
+#include "../device/PulseTestServer.h"
 #include "../../support/ProcessFigures.h"
 #include "app/MainWindow.h"
-#include "session/ToneSession.h"
-#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
 #include "audio/SignalGenerator.h"
-#include "audio/device/RtAudioOutput.h"
-#include "audio/device/RtAudioSoundCards.h"
-#include "tones/LevelToAmplitude.h"
+#include "audio/device/PulseSoundCards.h"
+#include "audio/device/PulseStream.h"
+#include "audio/engine/SoundEngine.h"
+#include "session/ToneSession.h"
+#include "tests/support/SessionFakes.h"
+#include "tests/support/WindowControls.h"
 #include "timer/TimerService.h"
-
-#include "timer/PrecisionTimer.h"
+#include "tones/LevelToAmplitude.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,13 +27,16 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <memory>
 
 namespace {
-// The first `frames` frames of a tone rendered from phase 0, as the engine renders it.
+using namespace std::chrono_literals;
+
+// The first `frames` frames of a tone rendered from phase 0, as the signal path renders it.
 std::vector<std::int16_t> rendered(double frequency, std::size_t frames) {
     SignalGenerator g;
     g.allocate();
@@ -86,9 +90,32 @@ std::string decoded(const QString& wav, const QString& decoder) {
 
 std::string decodeDtmf(const QString& wav) { return decoded(wav, "DTMF"); }
 
-bool idle(MainWindow& form) {
-    return form.session().output().deviceIdle && !form.session().toneLengthTimer()->enabled() && !form.session().spacingTimer()->enabled();
+// Nothing is handed to the engine or sounding any more: the playback is over, its spacing included.
+bool idle(const ToneSession& session) { return !session.busy() && !session.playing() && !session.onAir(); }
+
+// A stream whose buffer outlasts the stalls of a loaded machine. With the program's own 10 ms buffer the
+// stream runs dry now and then when the machine is busy (the sound server then plays silence for a moment),
+// which would be taken here for a wrong length; the tests that hold the capture to the frame use this one.
+PulseStreamConfig steadyStream() {
+    PulseStreamConfig config;
+    config.latencyMs = 100;
+    return config;
 }
+
+// The program's parts as main() puts them together, on the private server's default sink: the engine,
+// the stream that pulls from it and its sound cards, the session and the window.
+struct RealWindow {
+    RealWindow(RecordingMessages& messages, const QString& settingsDir, PulseStreamConfig config = {})
+        : stream{engine, config}, session{SessionServices{stream, defaultTimerService(), messages}},
+          form{WindowServices{session, messages, soundCards}} {
+        form.settingsDir = settingsDir;
+    }
+    SoundEngine engine;
+    PulseStream stream;
+    PulseSoundCards soundCards{stream};
+    ToneSession session;
+    MainWindow form;
+};
 
 class WindowRealPath : public ::testing::Test {
 protected:
@@ -98,26 +125,25 @@ protected:
 };
 
 TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
-    PrivateSoundServer server;
+    PulseTestServer server;
     START_SOUND_SERVER(server);
     QTemporaryDir captureDir;
     MonitorCapture capture(captureDir.filePath("burst.wav"));
     ASSERT_TRUE(capture.start());
 
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
-    form.show();
-    controlsOf(form).toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
-    form.playBurst();
-    ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 6; })) << "the tone did not play";
-    EXPECT_EQ(controlsOf(form).startButton->text(), "&STOP");
-    form.toggle();
-    ASSERT_TRUE(form.session().output().deviceIdle);
-    EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
-    serveEventsFor(std::chrono::milliseconds(500)); // what the server still holds plays out
+    RealWindow w(messages_, settingsDir_->path(), steadyStream());
+    w.form.show();
+    controlsOf(w.form).toneLengthEdit->setValue(0); // a continuous tone, stopped by Start
+    w.form.playBurst();
+    ASSERT_TRUE(waitUntil([&] { return w.session.playing(); })) << messages_.shown.join("; ").toStdString();
+    EXPECT_EQ(controlsOf(w.form).startButton->text(), "&STOP");
+    // Well over the second compared below.
+    const std::int64_t sounding = w.engine.framesRendered();
+    ASSERT_TRUE(waitUntil([&] { return w.engine.framesRendered() > sounding + 66150; })) << "the stream stalled";
+    w.form.toggle();
+    ASSERT_TRUE(waitUntil([&] { return idle(w.session); }, 5s)) << "the tone did not stop";
+    EXPECT_EQ(controlsOf(w.form).startButton->text(), "&Start");
+    serveEventsFor(500ms); // what the server still holds plays out
     capture.stop();
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
 
@@ -135,14 +161,11 @@ TEST_F(WindowRealPath, BurstButtonPlaysTheRenderedToneUntilStartStopsIt) {
 }
 
 TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
-    PrivateSoundServer server;
+    PulseTestServer server;
     START_SOUND_SERVER(server);
     const QString keys = "123A456B789C*0#D";
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
+    RealWindow w(messages_, settingsDir_->path(), steadyStream());
+    MainWindow& form = w.form;
     form.show();
     form.applySettingsOnce();
     controlsOf(form).toneLengthEdit->setValue(100);
@@ -151,12 +174,13 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     // Typed one key at a time into the recorder, each after the previous tone and spacing.
     for (QChar key : keys) {
         QTest::keyClicks(controlsOf(form).recorderEdit, QString(key));
-        ASSERT_TRUE(waitUntil([&] { return idle(form); })) << "key " << key.toLatin1();
+        ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "key " << key.toLatin1() << " did not start";
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session); })) << "key " << key.toLatin1();
     }
     EXPECT_EQ(controlsOf(form).recorderEdit->text(), keys);
     // The sound server still holds the end of the last key for its latency: let it play out before
     // recording, or the capture would begin with it.
-    serveEventsFor(std::chrono::milliseconds(600));
+    serveEventsFor(600ms);
 
     QTemporaryDir dir;
     std::vector<std::int16_t> replayed;
@@ -166,12 +190,13 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
         const double cpuBefore = cpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier); // Replay the last sequence
-        ASSERT_TRUE(waitUntil([&] { return idle(form) && form.session().keysLeft().isEmpty(); }));
+        ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "the replay did not start";
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session) && w.session.keysLeft().isEmpty(); }));
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         const double cpuShare = (cpuSeconds() - cpuBefore) / wall;
         RecordProperty("replay_cpu_percent_of_a_core", std::to_string(100 * cpuShare));
         std::printf("replay of 16 keys: %.2f s, CPU %.2f%% of a core\n", wall, 100 * cpuShare);
-        serveEventsFor(std::chrono::milliseconds(300));
+        serveEventsFor(300ms);
         capture.stop();
         replayed = capture.samples();
     }
@@ -191,13 +216,14 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
     controlsOf(form).presetEdits[3]->setText("#9*0");
     controlsOf(form).presetChecks[3]->setChecked(true);
     form.showPresets();
-    serveEventsFor(std::chrono::milliseconds(600));
+    serveEventsFor(600ms);
     {
         MonitorCapture capture(dir.filePath("preset.wav"));
         ASSERT_TRUE(capture.start());
         form.playSequence();
-        ASSERT_TRUE(waitUntil([&] { return idle(form); }));
-        serveEventsFor(std::chrono::milliseconds(300));
+        ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "the preset did not start";
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session); }));
+        serveEventsFor(300ms);
         capture.stop();
     }
     EXPECT_EQ(decodeDtmf(dir.filePath("preset.wav")), "#9*0");
@@ -207,16 +233,13 @@ TEST_F(WindowRealPath, TypedKeysReplayedAndPresetDecodeInOrder) {
 // A ZVEI1 call typed into the selective call panel and sent: one gapless run of five 70 ms tones, which
 // multimon-ng's ZVEI1 decoder prints as the call.
 TEST_F(WindowRealPath, SelectiveCallFromThePanelDecodes) {
-    PrivateSoundServer server;
+    PulseTestServer server;
     START_SOUND_SERVER(server);
     QTemporaryDir dir;
     MonitorCapture capture(dir.filePath("call.wav"));
     ASSERT_TRUE(capture.start());
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
+    RealWindow w(messages_, settingsDir_->path(), steadyStream());
+    MainWindow& form = w.form;
     form.show();
     form.applySettingsOnce();
     form.findChild<QAction*>("MenuSelcall")->trigger();
@@ -225,8 +248,9 @@ TEST_F(WindowRealPath, SelectiveCallFromThePanelDecodes) {
     digits->clear();
     QTest::keyClicks(digits, "12345");
     form.findChild<QPushButton*>("selcallSendButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return idle(form) && !form.session().onAir(); }));
-    serveEventsFor(std::chrono::milliseconds(500));
+    ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "the call did not start";
+    ASSERT_TRUE(waitUntil([&] { return idle(w.session); }));
+    serveEventsFor(500ms);
     capture.stop();
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
     EXPECT_EQ(decoded(dir.filePath("call.wav"), "ZVEI1"), "12345");
@@ -236,64 +260,60 @@ TEST_F(WindowRealPath, SelectiveCallFromThePanelDecodes) {
 }
 
 TEST_F(WindowRealPath, LostServerReachesIdleWithOneMessageAndStartWorksAgain) {
-    auto server = std::make_unique<PrivateSoundServer>();
+    auto server = std::make_unique<PulseTestServer>();
     START_SOUND_SERVER(*server);
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
+    RealWindow w(messages_, settingsDir_->path());
+    MainWindow& form = w.form;
     form.show();
     controlsOf(form).toneLengthEdit->setValue(0);
     form.playBurst();
-    ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 2; }));
+    ASSERT_TRUE(waitUntil([&] { return w.session.playing(); }));
 
     const auto killed = std::chrono::steady_clock::now();
     server->kill();
-    ASSERT_TRUE(waitUntil([&] { return form.session().output().deviceIdle; })) << "the window never reached Idle";
+    ASSERT_TRUE(waitUntil([&] { return idle(w.session); })) << "the window never reached Idle";
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - killed).count();
     RecordProperty("ms_from_server_killed_to_idle", std::to_string(ms));
     std::printf("server killed -> Idle: %.1f ms\n", ms);
-    EXPECT_FALSE(form.session().output().playing);
+    serveEventsFor(500ms); // no second message follows
+    EXPECT_FALSE(w.session.playing());
     EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
     EXPECT_FALSE(controlsOf(form).ledOffImage->isHidden());
     EXPECT_TRUE(controlsOf(form).ledOnImage->isHidden());
     EXPECT_TRUE(controlsOf(form).freeToneEdit->isEnabled());
-    EXPECT_EQ(messages_.shown, QStringList{"warning: Error on playing sound card\rno device driver present"});
+    ASSERT_EQ(messages_.shown.size(), 1) << messages_.shown.join("; ").toStdString();
+    EXPECT_TRUE(messages_.shown[0].startsWith("warning: Error on playing sound card\rno device driver present"))
+        << messages_.shown[0].toStdString();
 
     // With a sound server again, Start plays again.
-    server = std::make_unique<PrivateSoundServer>();
+    server = std::make_unique<PulseTestServer>();
     START_SOUND_SERVER(*server);
     messages_.shown.clear();
     form.toggle();
-    EXPECT_TRUE(waitUntil([&] { return form.session().output().chunksPlayed >= 2; }))
-        << messages_.shown.join("; ").toStdString();
+    EXPECT_TRUE(waitUntil([&] { return w.session.playing(); })) << messages_.shown.join("; ").toStdString();
     form.toggle();
-    EXPECT_TRUE(form.session().output().deviceIdle);
+    EXPECT_TRUE(waitUntil([&] { return idle(w.session); }, 5s));
+    EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
     EXPECT_TRUE(form.close());
 }
 
-// Start and stop, again and again, on the real device: every cycle plays and closes, nothing piles
-// up. PELMORA_ENDURANCE_CYCLES sets the count (run 10000 by hand, under AddressSanitizer too).
+// Start and stop, again and again, on the real stream: every cycle sounds and ends, nothing piles up.
+// PELMORA_ENDURANCE_CYCLES sets the count (run 10000 by hand, under AddressSanitizer too).
 TEST_F(WindowRealPath, StartStopEndurance) {
-    PrivateSoundServer server;
+    PulseTestServer server;
     START_SOUND_SERVER(server);
     const int cycles = qEnvironmentVariableIsSet("PELMORA_ENDURANCE_CYCLES")
                            ? qEnvironmentVariableIntValue("PELMORA_ENDURANCE_CYCLES")
                            : 200;
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
+    RealWindow w(messages_, settingsDir_->path());
+    MainWindow& form = w.form;
     controlsOf(form).toneLengthEdit->setValue(0);
     long rssAfterFirst = 0;
     for (int i = 0; i < cycles; ++i) {
         form.toggle();
-        ASSERT_TRUE(waitUntil([&] { return form.session().output().chunksWritten == 2; })) << "cycle " << i;
+        ASSERT_TRUE(waitUntil([&] { return w.session.playing(); })) << "cycle " << i;
         form.toggle();
-        ASSERT_TRUE(form.session().output().deviceIdle) << "cycle " << i;
-        ASSERT_EQ(form.session().output().chunksWritten, form.session().output().chunksPlayed) << "cycle " << i;
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session); }, 5s)) << "cycle " << i;
         if (i == 0) rssAfterFirst = rssKb();
     }
     const long rssEnd = rssKb();
@@ -320,7 +340,7 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.saved.toStdString());
-        PrivateSoundServer server;
+        PulseTestServer server;
         START_SOUND_SERVER(server);
         ASSERT_TRUE(server.addNullSink("pelmora_radio", radioCard.toStdString()));
         QTemporaryDir dir;
@@ -336,18 +356,19 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
         ASSERT_TRUE(radio.start());
         messages_.shown.clear();
         {
-            RtAudioOutput device;
-            RtAudioSoundCards soundCards(device);
-            ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-            MainWindow form(WindowServices{session, messages_, soundCards});
-            form.settingsDir = dir.path();
+            RealWindow w(messages_, dir.path(), steadyStream());
+            MainWindow& form = w.form;
             form.settingsFileExisted = true;
+            // The sinks are known once the stream is: the saved card is looked for among them.
+            ASSERT_TRUE(waitUntil([&] { return w.stream.ready(); })) << messages_.shown.join("; ").toStdString();
             form.show();
             form.applySettingsOnce();
             EXPECT_EQ(messages_.shown, c.told);
+            serveEventsFor(300ms); // Start comes after the window has come up, the stream on its card
             form.playBurst();
-            ASSERT_TRUE(waitUntil([&] { return idle(form) && !session.onAir(); })) << "the tone did not end";
-            serveEventsFor(std::chrono::milliseconds(600)); // what the server holds plays out
+            ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "the tone did not start";
+            ASSERT_TRUE(waitUntil([&] { return idle(w.session); })) << "the tone did not end";
+            serveEventsFor(600ms); // what the server holds plays out
             EXPECT_TRUE(form.close());
         }
         own.stop();
@@ -366,18 +387,59 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
     }
 }
 
+// A sound card chosen while a tone plays takes the next tone: the one under way ends whole on the card it
+// began on, and the next sounds whole on the new card alone.
+TEST_F(WindowRealPath, CardChosenWhileATonePlaysTakesTheNextTone) {
+    PulseTestServer server;
+    START_SOUND_SERVER(server);
+    const QString radioCard = QStringLiteral("Radio Interface");
+    ASSERT_TRUE(server.addNullSink("pelmora_radio", radioCard.toStdString()));
+    QTemporaryDir dir;
+    MonitorCapture own(dir.filePath("own.wav"));
+    MonitorCapture radio(dir.filePath("radio.wav"), "pelmora_radio.monitor");
+    ASSERT_TRUE(own.start());
+    ASSERT_TRUE(radio.start());
+    {
+        RealWindow w(messages_, settingsDir_->path(), steadyStream());
+        ASSERT_TRUE(waitUntil([&] { return w.stream.ready(); })) << messages_.shown.join("; ").toStdString();
+        w.form.show();
+        w.form.applySettingsOnce();
+        controlsOf(w.form).toneLengthEdit->setValue(300);
+        w.form.playBurst();
+        ASSERT_TRUE(waitUntil([&] { return w.session.playing(); }));
+        serveEventsFor(100ms);
+        w.form.chooseSoundCard(radioCard);
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session); })) << "the first tone did not end";
+        serveEventsFor(300ms);
+        w.form.playBurst();
+        ASSERT_TRUE(w.session.busy() || w.session.onAir()) << "the second tone did not start";
+        ASSERT_TRUE(waitUntil([&] { return idle(w.session); })) << "the second tone did not end";
+        serveEventsFor(600ms); // what the server holds plays out
+        EXPECT_TRUE(w.form.close());
+    }
+    own.stop();
+    radio.stop();
+    EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
+    const std::vector<ToneRun> onOwn = toneRuns(own.samples()), onRadio = toneRuns(radio.samples());
+    ASSERT_EQ(onOwn.size(), 1u) << "the first tone is not one run on the card it began on";
+    EXPECT_EQ(onOwn[0].off - onOwn[0].on, 13230u) << "the first tone is not whole on the card it began on";
+    ASSERT_EQ(onRadio.size(), 1u) << "the new card did not hear the second tone alone";
+    EXPECT_EQ(onRadio[0].off - onRadio[0].on, 13230u);
+}
+
 TEST_F(WindowRealPath, NoSoundServerGivesTheOpenErrorAndStaysIdle) {
-    ScopedEnv noServer("PULSE_SERVER", "unix:/nonexistent/pelmora/native");
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages_});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages_, soundCards});
-    form.settingsDir = settingsDir_->path();
+    QTemporaryDir dir;
+    ScopedEnv noServer("PULSE_SERVER", "unix:" + dir.filePath("native").toStdString());
+    RealWindow w(messages_, settingsDir_->path());
+    MainWindow& form = w.form;
     form.playBurst();
-    serveEventsFor(std::chrono::milliseconds(50));
-    EXPECT_EQ(messages_.shown, QStringList{"warning: Error on opening sound card\rno device driver present"});
-    EXPECT_FALSE(form.session().output().playing);
-    EXPECT_TRUE(form.session().output().deviceIdle);
+    ASSERT_TRUE(waitUntil([&] { return !messages_.shown.isEmpty(); }, 10s)) << "nothing was told";
+    serveEventsFor(500ms); // and nothing more
+    ASSERT_EQ(messages_.shown.size(), 1) << messages_.shown.join("; ").toStdString();
+    EXPECT_TRUE(messages_.shown[0].startsWith("warning: Error on opening sound card\rno device driver present"))
+        << messages_.shown[0].toStdString();
+    EXPECT_FALSE(w.session.playing());
+    EXPECT_TRUE(idle(w.session));
     EXPECT_EQ(controlsOf(form).startButton->text(), "&Start");
 }
 } // namespace
