@@ -1,14 +1,16 @@
-// How quickly the window starts and how quickly it starts and stops a tone on the real sound device
-// (a private PulseAudio null sink), and what it costs while a tone plays.
+// How quickly the window starts and how quickly it starts and stops a tone on the real sound path (the
+// sound engine pulled by a PulseStream into a private PulseAudio null sink), and what it costs while a tone
+// plays.
 #include "../tests/e2e/device/DeviceTestSupport.h"
-#include "tests/support/WindowFixture.h"
 #include "../tests/support/ProcessFigures.h"
 #include "app/MainWindow.h"
-#include "session/ToneSession.h"
-#include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
-#include "audio/device/RtAudioOutput.h"
-#include "audio/device/RtAudioSoundCards.h"
+#include "audio/device/PulseSoundCards.h"
+#include "audio/device/PulseStream.h"
+#include "audio/engine/SoundEngine.h"
+#include "session/ToneSession.h"
+#include "tests/support/SessionFakes.h"
+#include "tests/support/WindowControls.h"
 #include "timer/TimerService.h"
 
 #include <QApplication>
@@ -35,6 +37,8 @@ double median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+double maximum(const std::vector<double>& v) { return *std::max_element(v.begin(), v.end()); }
+
 // Seconds since this process was started, from the kernel's record (10 ms ticks).
 double secondsSinceProcessStart() {
     QFile stat("/proc/self/stat"), uptime("/proc/uptime");
@@ -56,42 +60,56 @@ void sleepFor(int ms) {
 int main(int argc, char** argv) {
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    RecordingMessages messages;
-    RtAudioOutput device;
-    ToneSession session(SessionServices{device, defaultTimerService(), messages});
-    RtAudioSoundCards soundCards(device);
-    MainWindow form(WindowServices{session, messages, soundCards});
-    form.settingsDir = dir.path();
-    form.show();
-    if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");
-    std::printf("window shown %.0f ms after the process started (10 ms resolution); RSS %ld kB\n",
-                1000 * secondsSinceProcessStart(), rssKb());
-
+    // The stream connects as the session is made, so the server comes first; its start is not the window's.
+    const double beforeServer = secondsSinceProcessStart();
     PrivateSoundServer server;
     if (!server.start()) {
         std::fprintf(stderr, "could not start a private PulseAudio server\n");
         return 1;
     }
+    const double serverStart = secondsSinceProcessStart() - beforeServer;
+    const Clock::time_point made = Clock::now();
+    QTemporaryDir dir;
+    RecordingMessages messages;
+    SoundEngine engine;
+    PulseStream stream(engine);
+    PulseSoundCards soundCards(stream);
+    ToneSession session(SessionServices{stream, defaultTimerService(), messages});
+    MainWindow form(WindowServices{session, messages, soundCards});
+    form.settingsDir = dir.path();
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) std::fprintf(stderr, "window not exposed\n");
+    const double shownAfterParts = ms(Clock::now() - made);
+    std::printf("window shown %.0f ms after the process started (10 ms resolution), %.0f ms of it the private "
+                "server's start; %.1f ms from making the engine to the window shown; RSS %ld kB\n",
+                1000 * secondsSinceProcessStart(), 1000 * serverStart, shownAfterParts, rssKb());
+    waitUntil([&] { return stream.ready(); }, std::chrono::seconds(10));
+    std::printf("stream ready %.1f ms after the engine was made\n", ms(Clock::now() - made));
+
     controlsOf(form).toneLengthEdit->setValue(0);
-    std::vector<double> startToWrite, startToAudio, stopToClose;
+    std::vector<double> startToSounding, latency, stopReturned, stopToEnded;
     for (int i = 0; i < 50; ++i) {
         const Clock::time_point pressed = Clock::now();
         form.toggle();
-        waitUntil([&] { return form.session().output().chunksWritten >= 1; }, std::chrono::seconds(5));
-        startToWrite.push_back(ms(Clock::now() - pressed));
-        waitUntil([&] { return device.playbackStartTime() > pressed; }, std::chrono::seconds(5));
-        startToAudio.push_back(ms(device.playbackStartTime() - pressed));
+        // The window learns that the tone sounds once the sound thread has rendered its first block.
+        waitUntil([&] { return session.playing(); }, std::chrono::seconds(5));
+        startToSounding.push_back(ms(Clock::now() - pressed));
+        latency.push_back(static_cast<double>(stream.latencyNs()) / 1e6);
         sleepFor(100);
         const Clock::time_point stop = Clock::now();
-        form.toggle(); // returns once the device's close has been handled
-        stopToClose.push_back(ms(Clock::now() - stop));
+        form.toggle(); // only hands the stop to the engine
+        stopReturned.push_back(ms(Clock::now() - stop));
+        waitUntil([&] { return !session.busy() && !session.playing(); }, std::chrono::seconds(5));
+        stopToEnded.push_back(ms(Clock::now() - stop));
     }
-    std::printf("Start press -> first chunk written: median %.2f ms (max %.2f)\n", median(startToWrite),
-                *std::max_element(startToWrite.begin(), startToWrite.end()));
-    std::printf("Start press -> first frame handed to the server: median %.2f ms\n", median(startToAudio));
-    std::printf("Stop press -> close handled: median %.2f ms (max %.2f)\n", median(stopToClose),
-                *std::max_element(stopToClose.begin(), stopToClose.end()));
+    std::printf("Start press -> the tone reported sounding: median %.2f ms (max %.2f)\n", median(startToSounding),
+                maximum(startToSounding));
+    std::printf("  + the stream's latency from rendering to the sound card: median %.2f ms (max %.2f)\n",
+                median(latency), maximum(latency));
+    std::printf("Stop press -> toggle returned: median %.3f ms (max %.3f)\n", median(stopReturned),
+                maximum(stopReturned));
+    std::printf("Stop press -> the playback reported over: median %.2f ms (max %.2f)\n", median(stopToEnded),
+                maximum(stopToEnded));
 
     form.toggle();
     const double cpu0 = cpuSeconds();
