@@ -67,7 +67,7 @@ void ToneSession::playSequence() {
         text = in.presetText;
         break;
     case SequenceSource::Recorder:
-        if (sounding_) {
+        if (activeId_ != 0 && !afterLastSignal_ && !stopAsked_) { // handed over: it plays, or is about to
             if (!messages_.confirm(kMsgToneRunning)) return;
             stopActive();
         }
