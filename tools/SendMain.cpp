@@ -52,7 +52,9 @@ int send(const SendJob& job, StderrMessages& messages) {
         }
     }
     SoundEngine engine;
-    SoundSystem sound = openSoundSystem(engine, job.deviceName);
+    // A whole transmission is handed over at once and nothing is pressed meanwhile: a longer buffer costs
+    // no reaction and rides out longer stalls of the machine.
+    SoundSystem sound = openSoundSystem(engine, job.deviceName, kScriptLatencyMs);
     // Declared before the session, so it is destroyed after it: its end releases and closes the port.
     KeyingThread keying;
     ToneSession session(SessionServices{*sound.stream, defaultTimerService(), messages, &keying});

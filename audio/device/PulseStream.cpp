@@ -80,6 +80,7 @@ struct PulseStream::Callbacks {
         }
     }
     static void streamState(pa_stream* stream, void* self) { static_cast<PulseStream*>(self)->streamStateChanged(stream); }
+    static void underflow(pa_stream* stream, void* self) { static_cast<PulseStream*>(self)->ranDry(stream); }
     static void write(pa_stream* stream, std::size_t bytes, void* self) {
         static_cast<PulseStream*>(self)->fill(stream, bytes);
     }
@@ -328,15 +329,9 @@ void PulseStream::connectStreamLocked(const std::vector<PulseSink>& sinks) {
     idleSinceNs_ = 0;
     pa_stream_set_state_callback(stream_, &Callbacks::streamState, this);
     pa_stream_set_write_callback(stream_, &Callbacks::write, this);
-    // The buffer holds latencyMs in all; the server asks for more each quarter of it, and starts playing as
-    // soon as the first answer (the whole buffer) is in.
-    const auto bytes = static_cast<std::uint32_t>(pa_usec_to_bytes(config_.latencyMs * PA_USEC_PER_MSEC, &kSpec));
-    pa_buffer_attr attributes{};
-    attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = bytes;
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = bytes / 4 / kBytesPerFrame * kBytesPerFrame;
-    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    pa_stream_set_underflow_callback(stream_, &Callbacks::underflow, this);
+    bufferMs_ = config_.latencyMs;
+    const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_ADJUST_LATENCY);
     if (pa_stream_connect_playback(stream_, device, &attributes, flags, nullptr, nullptr) < 0) {
@@ -365,6 +360,7 @@ void PulseStream::closeStreamLocked() {
     if (stream_ == nullptr) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
+    pa_stream_set_underflow_callback(stream_, nullptr, nullptr);
     pa_stream_disconnect(stream_); // only sends the request
     pa_stream_unref(stream_);
     stream_ = nullptr;
@@ -464,13 +460,39 @@ void PulseStream::fill(pa_stream* stream, std::size_t bytes) {
     pauseWhenIdle(stream);
 }
 
+pa_buffer_attr PulseStream::bufferAttributes(int bufferMs) {
+    // The buffer holds bufferMs in all; the server asks for more each half of it (fewer wake-ups than
+    // smaller requests, for the same latency), and starts playing as soon as the first answer is in.
+    const auto bytes = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferMs * PA_USEC_PER_MSEC, &kSpec));
+    pa_buffer_attr attributes{};
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = bytes;
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = bytes / 2 / kBytesPerFrame * kBytesPerFrame;
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    return attributes;
+}
+
+void PulseStream::ranDry(pa_stream* stream) {
+    // The machine held the server or this thread up for longer than the buffer: silence went on the air.
+    // A longer buffer rides out the next such stall (a press is heard that much later).
+    underruns_.fetch_add(1, std::memory_order_relaxed);
+    if (bufferMs_ >= config_.mostLatencyMs) return;
+    bufferMs_ = std::min(bufferMs_ * 2, config_.mostLatencyMs);
+    const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
+    dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
+}
+
 void PulseStream::pauseWhenIdle(pa_stream* stream) {
     if (!engine_.idle()) {
         idleSinceNs_ = 0;
         return;
     }
-    if (moveWanted_) moveLocked(); // between playbacks: none is cut in two
     const std::int64_t now = nowNs();
+    // Between playbacks, once what was rendered last has left the sound card: none is cut in two.
+    if (moveWanted_ && idleSinceNs_ != 0 &&
+        now - idleSinceNs_ >= 2 * latencyNs_.load(std::memory_order_relaxed) + kMoveSettleNs)
+        moveLocked();
     if (idleSinceNs_ == 0) {
         idleSinceNs_ = now;
     } else if (!corked_ && now - idleSinceNs_ >= std::int64_t{config_.idleCorkMs} * 1'000'000) {

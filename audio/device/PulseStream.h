@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+struct pa_buffer_attr;
 struct pa_context;
 struct pa_stream;
 struct pa_threaded_mainloop;
@@ -33,6 +34,9 @@ class QTimer;
 struct PulseStreamConfig {
     // How far ahead of the sound card the stream is filled: the delay from a command to its sound.
     int latencyMs = 10;
+    // Each time the stream runs dry (the machine stalled for longer than the buffer) the buffer doubles, up
+    // to this.
+    int mostLatencyMs = 80;
     // The stream pauses once the engine has had nothing to play for this long.
     int idleCorkMs = 3000;
     // open() gives up (NotAnswering) when the server has not made the stream ready by then.
@@ -57,6 +61,8 @@ public:
 
     // The server's sinks as last heard while connected (empty otherwise), the default first.
     std::vector<PulseSink> outputs() const { return sinks_.sinks(); }
+    // How often the stream ran dry (the server played silence for want of sound), for measuring.
+    int underruns() const { return underruns_.load(std::memory_order_relaxed); }
 
 private:
     struct Callbacks; // libpulse's C callbacks, in the .cpp
@@ -85,6 +91,9 @@ private:
     void streamStateChanged(pa_stream* stream);
     void fill(pa_stream* stream, std::size_t bytes);
     void pauseWhenIdle(pa_stream* stream);
+    void ranDry(pa_stream* stream);
+    static pa_buffer_attr bufferAttributes(int bufferMs);
+    static constexpr std::int64_t kMoveSettleNs = 50'000'000;
 
     PulseStreamConfig config_;
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -118,5 +127,7 @@ private:
 
     std::atomic<std::int64_t> latencyNs_{0};
     std::atomic<std::int64_t> lastFillNs_{0}; // when the server last asked for sound
+    std::atomic<int> underruns_{0};
+    int bufferMs_ = 0; // the buffer asked for now (sound thread)
     PulseSinkList sinks_;
 };

@@ -8,10 +8,15 @@
 #include "audio/device/RtAudioStream.h"
 #include "audio/device/StreamOutputs.h"
 
-SoundSystem openSoundSystem(SoundEngine& engine, const std::string& outputName) {
+#include <algorithm>
+
+SoundSystem openSoundSystem(SoundEngine& engine, const std::string& outputName, int latencyMs) {
     SoundSystem system;
     if (pulseServerReachable()) {
-        auto stream = std::make_unique<PulseStream>(engine);
+        PulseStreamConfig config;
+        config.latencyMs = latencyMs;
+        config.mostLatencyMs = std::max(config.mostLatencyMs, latencyMs);
+        auto stream = std::make_unique<PulseStream>(engine, config);
         system.cards = std::make_unique<PulseSoundCards>(*stream);
         system.stream = std::move(stream);
     } else {
