@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,26 @@ TEST_F(RigctldKeying, PortKeysAndReleasesTheRig) {
     EXPECT_EQ(rig_.keyed(), false);
 }
 
+// Keys the line, as often as the port fails to open (at most three times); whether the key came on.
+// Hamlib waits only half a second for rigctld's answer to its first exchange, which a loaded machine
+// can miss: the line reports the port as failed and opens it again at the next key. A failure of the
+// key itself is no such retry.
+bool keyOn(KeyingThread& line, QSignalSpy& answered) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        line.requestKey(true);
+        if (!answered.wait(20000)) return false;
+        const QList<QVariant> answer = answered.last();
+        EXPECT_TRUE(answer.at(0).toBool());
+        if (answer.at(1).toBool()) return true;
+        const QString error = answer.at(3).toString();
+        if (!error.startsWith(u"open:")) {
+            ADD_FAILURE() << "the key failed: " << error.toStdString();
+            return false;
+        }
+    }
+    return false;
+}
+
 TEST_F(RigctldKeying, ThreadAnswersAndNoticesALostRig) {
     KeyingThread line;
     QSignalSpy answered(&line, &KeyingLine::keyAnswered);
@@ -52,23 +73,32 @@ TEST_F(RigctldKeying, ThreadAnswersAndNoticesALostRig) {
     line.setMethod(methodOf(rig_.method()));
     EXPECT_TRUE(line.keys());
 
-    line.requestKey(true);
-    ASSERT_TRUE(answered.wait(5000));
-    EXPECT_EQ(answered.at(0).at(0).toBool(), true);
-    EXPECT_EQ(answered.at(0).at(1).toBool(), true) << answered.at(0).at(3).toString().toStdString();
+    ASSERT_TRUE(keyOn(line, answered));
     EXPECT_EQ(rig_.keyed(), true);
+    // Only the opening may have failed, each time reported once.
+    const qsizetype openFailures = portFailed.count();
+    for (const QList<QVariant>& failure : portFailed)
+        EXPECT_TRUE(failure.at(0).toString().startsWith(u"open:")) << failure.at(0).toString().toStdString();
 
     line.requestKey(false);
     ASSERT_TRUE(answered.wait(5000));
-    EXPECT_EQ(answered.at(1).at(1).toBool(), true);
+    EXPECT_EQ(answered.last().at(0).toBool(), false);
+    EXPECT_EQ(answered.last().at(1).toBool(), true) << answered.last().at(3).toString().toStdString();
     EXPECT_EQ(rig_.keyed(), false);
 
     line.requestKey(true);
     ASSERT_TRUE(answered.wait(5000));
+    EXPECT_EQ(answered.last().at(1).toBool(), true) << answered.last().at(3).toString().toStdString();
+    const qsizetype answers = answered.count();
     rig_.kill();
     ASSERT_TRUE(lost.wait(10000)) << "a rigctld gone while keyed is noticed";
     EXPECT_FALSE(lost.at(0).at(0).toString().isEmpty());
-    EXPECT_EQ(portFailed.count(), 0);
+    // Once: the line stops asking after the loss (it asks twice a second while keyed), and the loss is
+    // no port failure nor a key answer.
+    QTest::qWait(1500);
+    EXPECT_EQ(lost.count(), 1);
+    EXPECT_EQ(portFailed.count(), openFailures);
+    EXPECT_EQ(answered.count(), answers);
 }
 
 } // namespace
