@@ -98,7 +98,8 @@ def main():
             # bus from the calling environment is kept out as well.
             no_bus = 'unix:path=' + os.path.join(runtime, 'no-bus')
             env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config, XDG_RUNTIME_DIR=runtime, DISPLAY=display,
-                       DBUS_SESSION_BUS_ADDRESS=no_bus, QT_QPA_PLATFORM='xcb', ASAN_OPTIONS='detect_leaks=0')
+                       DBUS_SESSION_BUS_ADDRESS=no_bus, QT_QPA_PLATFORM='xcb',
+                       ASAN_OPTIONS='detect_leaks=0')
             env.pop('WAYLAND_DISPLAY', None)
             program = os.path.join(prefix, 'bin', 'pelmora')
             before = files_of(prefix)
