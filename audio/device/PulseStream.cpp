@@ -153,10 +153,22 @@ void PulseStream::open() {
 void PulseStream::wake() {
     if (mainloop_ == nullptr) return;
     pa_threaded_mainloop_lock(mainloop_);
+    if (stream_ != nullptr) {
+        busySinceNs_ = 0;
+        tightenLocked(stream_); // a command came: react quickly again
+    }
+    if (stream_ != nullptr && !corked_ && idleSinceNs_ != 0 &&
+        nowNs() - idleSinceNs_ > 2 * latencyNs_.load(std::memory_order_relaxed) + kSilenceOnlyNs) {
+        // Idle for longer than the buffer: it holds silence only, which would delay the new sound.
+        idleSinceNs_ = 0;
+        dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
+    }
     if (stream_ != nullptr && corked_) {
         corked_ = false;
         idleSinceNs_ = 0;
         lastFillNs_.store(nowNs(), std::memory_order_relaxed); // the stall check counts from here
+        // What the paused stream holds is silence: dropped, so the new sound is not queued behind it.
+        dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
         dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
     }
     pa_threaded_mainloop_unlock(mainloop_);
@@ -331,6 +343,8 @@ void PulseStream::connectStreamLocked(const std::vector<PulseSink>& sinks) {
     pa_stream_set_write_callback(stream_, &Callbacks::write, this);
     pa_stream_set_underflow_callback(stream_, &Callbacks::underflow, this);
     bufferMs_ = config_.latencyMs;
+    relaxed_ = false;
+    busySinceNs_ = 0;
     const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_ADJUST_LATENCY);
@@ -461,34 +475,53 @@ void PulseStream::fill(pa_stream* stream, std::size_t bytes) {
 }
 
 pa_buffer_attr PulseStream::bufferAttributes(int bufferMs) {
-    // The buffer holds bufferMs in all; the server asks for more each half of it (fewer wake-ups than
-    // smaller requests, for the same latency), and starts playing as soon as the first answer is in.
+    // The buffer holds bufferMs in all; the server asks for more each quarter of it, and starts playing as
+    // soon as the first answer is in. (Requests of half the buffer would leave the sink no time of its
+    // own: the server then runs its sink at a fraction of a millisecond.)
     const auto bytes = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferMs * PA_USEC_PER_MSEC, &kSpec));
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
     attributes.tlength = bytes;
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = bytes / 2 / kBytesPerFrame * kBytesPerFrame;
+    attributes.minreq = bytes / 4 / kBytesPerFrame * kBytesPerFrame;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     return attributes;
+}
+
+void PulseStream::tightenLocked(pa_stream* stream) {
+    if (!relaxed_) return;
+    relaxed_ = false;
+    const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
+    dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
 }
 
 void PulseStream::ranDry(pa_stream* stream) {
     // The machine held the server or this thread up for longer than the buffer: silence went on the air.
     // A longer buffer rides out the next such stall (a press is heard that much later).
     underruns_.fetch_add(1, std::memory_order_relaxed);
-    if (bufferMs_ >= config_.mostLatencyMs) return;
+    if (relaxed_ || bufferMs_ >= config_.mostLatencyMs) return;
     bufferMs_ = std::min(bufferMs_ * 2, config_.mostLatencyMs);
     const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
     dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
 }
 
 void PulseStream::pauseWhenIdle(pa_stream* stream) {
+    const std::int64_t now = nowNs();
     if (!engine_.idle()) {
         idleSinceNs_ = 0;
+        // A long tone needs no quick reaction: a longer buffer wakes this thread and the server far less
+        // often. The next command (wake()) or the end of the sound brings the short one back.
+        if (busySinceNs_ == 0) busySinceNs_ = now;
+        if (!relaxed_ && now - busySinceNs_ >= std::int64_t{config_.relaxAfterMs} * 1'000'000 &&
+            config_.relaxedLatencyMs > bufferMs_) {
+            relaxed_ = true;
+            const pa_buffer_attr attributes = bufferAttributes(config_.relaxedLatencyMs);
+            dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
+        }
         return;
     }
-    const std::int64_t now = nowNs();
+    busySinceNs_ = 0;
+    tightenLocked(stream);
     // Between playbacks, once what was rendered last has left the sound card: none is cut in two.
     if (moveWanted_ && idleSinceNs_ != 0 &&
         now - idleSinceNs_ >= 2 * latencyNs_.load(std::memory_order_relaxed) + kMoveSettleNs)
@@ -496,7 +529,12 @@ void PulseStream::pauseWhenIdle(pa_stream* stream) {
     if (idleSinceNs_ == 0) {
         idleSinceNs_ = now;
     } else if (!corked_ && now - idleSinceNs_ >= std::int64_t{config_.idleCorkMs} * 1'000'000) {
+        // Paused, and with a long buffer: a paused stream's short one would still keep the sink waking
+        // every few milliseconds.
         corked_ = true;
+        relaxed_ = true;
+        const pa_buffer_attr attributes = bufferAttributes(config_.idleLatencyMs);
+        dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
         dropOperation(pa_stream_cork(stream, 1, nullptr, nullptr));
     }
 }

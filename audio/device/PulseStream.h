@@ -37,6 +37,12 @@ struct PulseStreamConfig {
     // Each time the stream runs dry (the machine stalled for longer than the buffer) the buffer doubles, up
     // to this.
     int mostLatencyMs = 80;
+    // Once the engine has played without a break for relaxAfterMs (a long tone), the buffer is made
+    // relaxedLatencyMs long until the next command or the end of the sound: far fewer wake-ups.
+    int relaxAfterMs = 1000;
+    int relaxedLatencyMs = 100;
+    // The buffer of a paused stream.
+    int idleLatencyMs = 500;
     // The stream pauses once the engine has had nothing to play for this long.
     int idleCorkMs = 3000;
     // open() gives up (NotAnswering) when the server has not made the stream ready by then.
@@ -92,8 +98,10 @@ private:
     void fill(pa_stream* stream, std::size_t bytes);
     void pauseWhenIdle(pa_stream* stream);
     void ranDry(pa_stream* stream);
+    void tightenLocked(pa_stream* stream);
     static pa_buffer_attr bufferAttributes(int bufferMs);
     static constexpr std::int64_t kMoveSettleNs = 50'000'000;
+    static constexpr std::int64_t kSilenceOnlyNs = 5'000'000;
 
     PulseStreamConfig config_;
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -128,6 +136,8 @@ private:
     std::atomic<std::int64_t> latencyNs_{0};
     std::atomic<std::int64_t> lastFillNs_{0}; // when the server last asked for sound
     std::atomic<int> underruns_{0};
-    int bufferMs_ = 0; // the buffer asked for now (sound thread)
+    int bufferMs_ = 0;            // the short buffer (under the main loop's lock)
+    bool relaxed_ = false;        // the long buffer is asked for
+    std::int64_t busySinceNs_ = 0; // the engine has played since then without a break
     PulseSinkList sinks_;
 };
