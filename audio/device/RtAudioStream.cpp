@@ -24,6 +24,10 @@ using namespace std::chrono_literals;
 constexpr auto kWatchInterval = 50ms;
 // How long the destructor waits for the control thread to close the device.
 constexpr auto kCloseWait = 2s;
+// A running stream's sound thread comes every few milliseconds; one that has not come for this long hangs
+// in the sound system (a card that stopped taking sound), and must not keep a tone, and the transmitter's
+// key, on the air.
+constexpr EdgeNs kStallNs = 3'000'000'000;
 
 EdgeNs nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -57,24 +61,42 @@ struct RtAudioStream::Core {
         std::string detail;
     };
 
+    // What the sound thread of one opened RtAudio stream uses. A stream given up while its sound thread
+    // hangs is closed on a thread of its own, which keeps its link: should that sound thread ever come
+    // back, it finds the link's gate closed and touches nothing else.
+    struct Link {
+        explicit Link(Core& owner) : core(owner) {}
+        // The sound thread's.
+        int render(AudioSample* out, int frames);
+        void soundFailed(RtAudioError::Type type, const std::string& text);
+
+        Core& core;      // only inside the gate
+        EngineGate gate; // closed when the stream is given up
+        // Set once the stream is open, which is after RtAudio made the sound thread (and RtAudio lets it
+        // see the stream started through a flag it reads without a lock).
+        std::atomic<RtAudio*> rtaudio{nullptr};
+        std::int64_t idleFrames = 0;           // sound thread only
+        std::atomic<std::uint64_t> blocks{0};  // blocks rendered
+        std::atomic<bool> errorClaimed{false}; // the sound thread writes errorText
+        std::atomic<bool> lost{false};         // errorText is written: the stream cannot play on
+        char errorText[256] = {};
+    };
+
     static int onAudio(void* output, void*, unsigned frames, double, RtAudioStreamStatus, void* user);
     static void onError(RtAudioError::Type type, const std::string& text);
-
-    // Sound thread.
-    int render(AudioSample* out, int frames);
-    void soundFailed(RtAudioError::Type type, const std::string& text);
 
     // Control thread.
     void run();
     void openNow(const std::string& name);
     void watch(const std::string& name);
     void closeNow();
+    void giveUp();
     void report(bool ready, StreamError error = StreamError::Failed, const std::string& detail = {});
 
     // The stream whose sound thread this is, so that the error callback (which RtAudio hands no user data)
     // knows which stream failed. Errors raised on any other thread come from the control thread's own
     // calls and are told through their results.
-    static inline thread_local Core* tSoundThreadOf = nullptr;
+    static inline thread_local Link* tSoundThreadOf = nullptr;
 
     SoundEngine& engine; // only inside the gate
     EngineGate gate;
@@ -92,61 +114,67 @@ struct RtAudioStream::Core {
 
     // Any thread.
     std::atomic<std::uint32_t> wakes{0}; // wake() and open() calls
-    std::atomic<std::uint64_t> idle{0};  // idleMark()
+    std::atomic<std::uint64_t> idle{0};  // idleMark(), from the current stream's sound thread
     std::atomic<std::int64_t> latencyNs{0};
-    std::atomic<bool> errorClaimed{false}; // the sound thread writes errorText
-    std::atomic<bool> lost{false};         // errorText is written: the stream cannot play on
-    char errorText[256] = {};
-
-    // The sound thread; set by the control thread while none runs.
-    RtAudio* rtaudio = nullptr;
-    std::int64_t idleFrames = 0;
 
     // The control thread.
     std::unique_ptr<RtAudio> stream;
+    std::shared_ptr<Link> link; // the stream's
     std::string streamOutputName;
+    std::uint64_t blocksSeen = 0;  // the link's count when the control thread last saw it move
+    EdgeNs blocksMovedNs = 0;      // and when that was
     bool paused = false;           // closed while idle, until the next wake
     std::uint32_t pausedWakes = 0; // the wake count then
 };
 
 int RtAudioStream::Core::onAudio(void* output, void*, unsigned frames, double, RtAudioStreamStatus,
                                  void* user) {
-    auto* core = static_cast<Core*>(user);
-    tSoundThreadOf = core;
-    return core->render(static_cast<AudioSample*>(output), static_cast<int>(frames));
+    auto* link = static_cast<Link*>(user);
+    tSoundThreadOf = link;
+    return link->render(static_cast<AudioSample*>(output), static_cast<int>(frames));
 }
 
 void RtAudioStream::Core::onError(RtAudioError::Type type, const std::string& text) {
     if (tSoundThreadOf != nullptr) tSoundThreadOf->soundFailed(type, text);
 }
 
-// Returns RtAudio's 0 (go on) or 2 (abort: the stream has failed, the control thread closes it).
-int RtAudioStream::Core::render(AudioSample* out, int frames) {
+// Returns RtAudio's 0 (go on) or 2 (abort: the stream has failed, or was given up).
+int RtAudioStream::Core::Link::render(AudioSample* out, int frames) {
     const std::size_t bytes = static_cast<std::size_t>(frames) * kBytesPerFrame;
-    if (lost.load()) {
+    if (!gate.enter()) { // given up: the core may be gone
         std::memset(out, 0, bytes);
         return 2;
     }
-    const std::uint32_t wakesSeen = wakes.load();
-    // The frames the device holds now play before this block.
-    const std::int64_t latency = std::int64_t{rtaudio->getStreamLatency()} * 1'000'000'000 / kSampleRate;
-    latencyNs.store(latency, std::memory_order_relaxed);
-    bool idleNow = true;
-    if (gate.enter()) {
-        engine.render(out, frames, nowNs() + latency);
-        idleNow = engine.idle();
-        gate.leave();
-    } else {
+    int result = 0;
+    if (lost.load()) {
         std::memset(out, 0, bytes);
+        result = 2;
+    } else {
+        const std::uint32_t wakesSeen = core.wakes.load();
+        // The frames the device holds now play before this block.
+        RtAudio* stream = rtaudio.load(std::memory_order_acquire);
+        const std::int64_t latency =
+            stream != nullptr ? std::int64_t{stream->getStreamLatency()} * 1'000'000'000 / kSampleRate : 0;
+        core.latencyNs.store(latency, std::memory_order_relaxed);
+        bool idleNow = true;
+        if (core.gate.enter()) {
+            core.engine.render(out, frames, nowNs() + latency);
+            idleNow = core.engine.idle();
+            core.gate.leave();
+        } else {
+            std::memset(out, 0, bytes);
+        }
+        idleFrames = idleNow ? idleFrames + frames : 0;
+        core.idle.store(idleMark(wakesSeen, idleFrames));
+        blocks.fetch_add(1, std::memory_order_relaxed);
     }
-    idleFrames = idleNow ? idleFrames + frames : 0;
-    idle.store(idleMark(wakesSeen, idleFrames));
-    return 0;
+    gate.leave();
+    return result;
 }
 
 // Sound thread: any error but an ALSA underrun (which RtAudio recovers from) means the device is gone.
 // Only the first is kept, without allocating.
-void RtAudioStream::Core::soundFailed(RtAudioError::Type type, const std::string& text) {
+void RtAudioStream::Core::Link::soundFailed(RtAudioError::Type type, const std::string& text) {
     if (type == RtAudioError::WARNING && text.find("underrun") != std::string::npos) return;
     if (errorClaimed.exchange(true)) return;
     errorText[text.copy(errorText, sizeof errorText - 1)] = '\0';
@@ -177,34 +205,36 @@ void RtAudioStream::Core::run() {
 }
 
 void RtAudioStream::Core::openNow(const std::string& name) {
+    auto fresh = std::make_shared<Link>(*this);
     RtAudioOpening opening =
-        openRtAudio(name, bufferFrames, RtAudioCallbacks{&Core::onAudio, &Core::onError, this});
+        openRtAudio(name, bufferFrames, RtAudioCallbacks{&Core::onAudio, &Core::onError, fresh.get()});
     if (!opening.rtaudio) {
         report(false, opening.error, opening.detail);
         return;
     }
-    rtaudio = opening.rtaudio.get();
-    idleFrames = 0;
+    fresh->rtaudio.store(opening.rtaudio.get(), std::memory_order_release);
     idle.store(idleMark(wakes.load(), 0));
-    errorClaimed.store(false);
-    lost.store(false);
     if (!startRtAudio(*opening.rtaudio)) {
-        rtaudio = nullptr;
         report(false);
         return;
     }
     stream = std::move(opening.rtaudio);
+    link = std::move(fresh);
     streamOutputName = name;
+    blocksSeen = 0;
+    blocksMovedNs = nowNs();
     paused = false;
     report(true);
 }
 
 // Closes the device when it failed, when the engine has been idle long enough, or when another output is
-// chosen and the engine is idle; a wake since the sound thread's last word keeps it open.
+// chosen and the engine is idle; a wake since the sound thread's last word keeps it open. Gives it up when
+// its sound thread hangs.
 void RtAudioStream::Core::watch(const std::string& name) {
-    if (lost.load()) {
+    if (link->lost.load()) {
+        const std::string detail = link->errorText;
         closeNow();
-        report(false, StreamError::Lost, errorText);
+        report(false, StreamError::Lost, detail);
         return;
     }
     // JACK closes the stream by itself when its server goes (and calls no error callback). Only JACK is
@@ -212,6 +242,15 @@ void RtAudioStream::Core::watch(const std::string& name) {
     if (stream->getCurrentApi() == RtAudio::UNIX_JACK && !stream->isStreamRunning()) {
         closeNow();
         report(false, StreamError::Lost);
+        return;
+    }
+    const std::uint64_t blocks = link->blocks.load(std::memory_order_relaxed);
+    if (blocks != blocksSeen) {
+        blocksSeen = blocks;
+        blocksMovedNs = nowNs();
+    } else if (nowNs() - blocksMovedNs > kStallNs) {
+        giveUp();
+        report(false, StreamError::Lost, "the sound card took no sound for 3 s");
         return;
     }
     const std::uint64_t mark = idle.load();
@@ -229,7 +268,19 @@ void RtAudioStream::Core::closeNow() {
     if (!stream) return;
     closeRtAudio(*stream); // joins the sound thread
     stream.reset();
-    rtaudio = nullptr;
+    link.reset();
+    latencyNs.store(0);
+}
+
+// The sound thread hangs inside the sound system, and closing the stream would wait for it: the stream is
+// closed on a thread of its own instead, which may never end. Its sound thread renders nothing from now on.
+void RtAudioStream::Core::giveUp() {
+    link->gate.close();
+    std::thread([stream = std::move(stream), link = std::move(link)]() mutable {
+        closeRtAudio(*stream);
+        stream.reset();
+        link.reset(); // only once its sound thread is joined
+    }).detach();
     latencyNs.store(0);
 }
 

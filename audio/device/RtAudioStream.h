@@ -7,7 +7,8 @@
 // wait in a queue and an eventfd wakes the window's thread to take them. Once the engine has been idle for
 // idleCloseMs the device is closed (another program may then use the card) and opened again, silently, by the
 // next wake() or open(): the stream stays ready() throughout, and a failure to open it again is told like any
-// other.
+// other. A device whose sound thread stops coming for 3 s (a hung card) is given up and told as Lost, so that
+// no tone, and no transmitter's key, stays on the air.
 //
 // Create, use and destroy it on the window's thread (it needs that thread's Qt event loop). The destructor
 // waits a bounded time for the device to close; a sound system that hangs longer is left to finish alone,
