@@ -1,11 +1,18 @@
 #include "tests/e2e/ptt/RigctldProcess.h"
 
-#include <QThread>
-
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/time.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
 
 namespace {
 sockaddr_in localAddress(int port) {
@@ -16,12 +23,47 @@ sockaddr_in localAddress(int port) {
     return address;
 }
 
-bool accepts(int port) {
+// A connection to `port`, or -1; reads and writes on it give up after 10 s.
+int connectTo(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return -1;
+    const timeval limit{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
     const sockaddr_in address = localAddress(port);
-    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool accepts(int port) {
+    const int fd = connectTo(port);
+    if (fd < 0) return false;
     ::close(fd);
-    return connected;
+    return true;
+}
+
+// Sends one command line to rigctld and reads its first answer line, without the line end.
+std::optional<std::string> ask(int port, const std::string& command) {
+    const int fd = connectTo(port);
+    if (fd < 0) return std::nullopt;
+    const std::string line = command + '\n';
+    std::optional<std::string> answer;
+    if (::send(fd, line.data(), line.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(line.size())) {
+        std::string read;
+        char c = 0;
+        while (::recv(fd, &c, 1, 0) == 1) {
+            if (c == '\n') {
+                answer = read;
+                break;
+            }
+            read += c;
+        }
+    }
+    ::close(fd);
+    return answer;
 }
 } // namespace
 
@@ -38,48 +80,51 @@ int freeLocalPort() {
 }
 
 RigctldProcess::RigctldProcess() {
-    port_ = freeLocalPort();
-    process_.setProgram(QStringLiteral("rigctld"));
-    // The dummy rig keys only with its PTT type set to RIG.
-    process_.setArguments({QStringLiteral("-m"), QStringLiteral("1"), QStringLiteral("-P"), QStringLiteral("RIG"),
-                           QStringLiteral("-T"), QStringLiteral("127.0.0.1"), QStringLiteral("-t"),
-                           QString::number(port_)});
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process_.start();
-    if (!process_.waitForStarted(5000)) return;
-    for (int i = 0; i < 100; ++i) {
-        if (accepts(port_)) return;
-        QThread::msleep(50);
+    const int port = freeLocalPort();
+    const std::string portText = std::to_string(port);
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        // Its standard output goes nowhere; its error output stays the test's.
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, STDOUT_FILENO);
+        // The dummy rig keys only with its PTT type set to RIG.
+        ::execlp("rigctld", "rigctld", "-m", "1", "-P", "RIG", "-T", "127.0.0.1", "-t", portText.c_str(),
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
     }
-    port_ = 0;
+    if (pid_ < 0) return;
+    for (int i = 0; i < 100 && alive(); ++i) {
+        if (accepts(port)) {
+            port_ = port;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 }
 
 RigctldProcess::~RigctldProcess() { kill(); }
 
-void RigctldProcess::kill() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.kill();
-    process_.waitForFinished(5000);
+bool RigctldProcess::running() const { return port_ > 0 && alive(); }
+
+bool RigctldProcess::alive() const {
+    if (pid_ <= 0) return false;
+    siginfo_t info{};
+    // Looks without reaping: kill() waits for it.
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           info.si_pid == 0;
 }
 
-namespace {
-std::optional<QString> rigctl(int port, const QStringList& command) {
-    QProcess rigctl;
-    rigctl.start(QStringLiteral("rigctl"),
-                 QStringList{QStringLiteral("-m"), QStringLiteral("2"), QStringLiteral("-r"),
-                             QStringLiteral("127.0.0.1:%1").arg(port)} +
-                     command);
-    if (!rigctl.waitForFinished(10000) || rigctl.exitCode() != 0) return std::nullopt;
-    return QString::fromLocal8Bit(rigctl.readAllStandardOutput()).trimmed();
+void RigctldProcess::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
 }
-} // namespace
 
 std::optional<bool> RigctldProcess::keyed() const {
-    const auto answer = rigctl(port_, {QStringLiteral("t")});
-    if (!answer || (*answer != u"0" && *answer != u"1")) return std::nullopt;
-    return *answer == u"1";
+    const auto answer = ask(port_, "t");
+    if (!answer || (*answer != "0" && *answer != "1")) return std::nullopt;
+    return *answer == "1";
 }
 
-bool RigctldProcess::setKeyed(bool on) const {
-    return rigctl(port_, {QStringLiteral("T"), on ? QStringLiteral("1") : QStringLiteral("0")}).has_value();
-}
+bool RigctldProcess::setKeyed(bool on) const { return ask(port_, on ? "T 1" : "T 0") == "RPRT 0"; }
