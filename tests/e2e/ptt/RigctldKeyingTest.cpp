@@ -1,5 +1,6 @@
 // The keying ports against a real rigctld: the key reaches the rig and comes off again, opening forces
-// it off, closing releases it, and a rigctld that goes away is noticed while keyed.
+// it off, closing releases it, a rigctld that goes away is noticed while keyed, and the keying thread
+// answers every request once, in order. These run under ThreadSanitizer too (scripts/test-sanitizers).
 #include "tests/e2e/ptt/RigctldProcess.h"
 #include "ptt/HamlibPttPort.h"
 #include "ptt/KeyingThread.h"
@@ -99,6 +100,58 @@ TEST_F(RigctldKeying, ThreadAnswersAndNoticesALostRig) {
     EXPECT_EQ(lost.count(), 1);
     EXPECT_EQ(portFailed.count(), openFailures);
     EXPECT_EQ(answered.count(), answers);
+}
+
+// Requests in flight cross to the keying thread and back each answered once, in order; the end serves
+// what was asked before it, a test key among it, and leaves the rig released.
+TEST_F(RigctldKeying, ThreadAnswersEveryRequestOnceInOrder) {
+    KeyingThread line;
+    QSignalSpy answered(&line, &KeyingLine::keyAnswered);
+    QSignalSpy tested(&line, &KeyingLine::testAnswered);
+    const PttMethod method = methodOf(rig_.method());
+    line.setMethod(method);
+    ASSERT_TRUE(keyOn(line, answered));
+    answered.clear();
+
+    constexpr int kRequests = 40;
+    for (int i = 0; i < kRequests; ++i) line.requestKey(i % 2 == 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered.count() >= kRequests; }, 30000)) << answered.count();
+    EXPECT_EQ(answered.count(), kRequests);
+    for (int i = 0; i < answered.count(); ++i) {
+        EXPECT_EQ(answered.at(i).at(0).toBool(), i % 2 == 1) << i;
+        EXPECT_TRUE(answered.at(i).at(1).toBool())
+            << i << ": " << answered.at(i).at(3).toString().toStdString();
+        if (i > 0) {
+            EXPECT_GE(answered.at(i).at(2).toLongLong(), answered.at(i - 1).at(2).toLongLong()) << i;
+        }
+    }
+    EXPECT_EQ(rig_.keyed(), true);
+
+    // The test key closes the port in use and opens it again; opening may fail on a loaded machine as
+    // in keyOn, nothing else may.
+    const auto openedOrOpenFailed = [](bool ok, const QString& error) {
+        return ok || error.startsWith(u"open:");
+    };
+    line.testKey(method, 20);
+    line.requestKey(false);
+    line.requestKey(true);
+    line.shutdown(20000); // a port slow to open must not end the wait here
+    EXPECT_EQ(rig_.keyed(), false) << "the end releases the key";
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tested.count() == 1 && answered.count() == kRequests + 2; }, 5000));
+    const QString testText = tested.at(0).at(1).toString();
+    EXPECT_TRUE(tested.at(0).at(0).toBool() ? testText.contains(u"keyed for 20 ms")
+                                            : testText.startsWith(u"open:"))
+        << testText.toStdString();
+    for (int i = kRequests; i < kRequests + 2; ++i) {
+        EXPECT_EQ(answered.at(i).at(0).toBool(), i == kRequests + 1);
+        EXPECT_TRUE(openedOrOpenFailed(answered.at(i).at(1).toBool(), answered.at(i).at(3).toString()))
+            << answered.at(i).at(3).toString().toStdString();
+    }
+    line.requestKey(true); // after the end: nothing keys, nothing answers
+    QTest::qWait(100);
+    EXPECT_EQ(answered.count(), kRequests + 2);
+    EXPECT_EQ(rig_.keyed(), false);
 }
 
 } // namespace
