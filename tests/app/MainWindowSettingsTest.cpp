@@ -133,8 +133,8 @@ void MainWindowSettingsTest::readValuesGoThroughTheControls_data() {
     QTest::newRow("left channel off")
         << QByteArray("LEFT=0\r\nRIGHT=false\r\n")
         << QStringList{"chkLeft=0", "lblLeftLevel=Off", "chkRight=1", "lblRightLevel=-6"};
-    QTest::newRow("correction limited, factor follows")
-        << QByteArray("CORFAC=-80\r\n") << QStringList{"SpinEditCorrection=-50", "CorrectionFactor=0.95"};
+    QTest::newRow("correction limited, the session takes the limit")
+        << QByteArray("CORFAC=-80\r\n") << QStringList{"SpinEditCorrection=-50", "correction=-50"};
     QTest::newRow("numbers replaced or limited")
         << QByteArray("LTONE=abc\r\nLSPACING=5000\r\nLLEVEL=x\r\n")
         << QStringList{"SpinEditDuree=500", "SpinEditSpacing=2000", "tkbLeftLevel=6"};

@@ -68,8 +68,7 @@ inline QStringList windowState(const MainWindow& f) {
         "lblLeftLevel=" + controlsOf(f).leftLevelLabel->text(),
         "lblRightLevel=" + controlsOf(f).rightLevelLabel->text(),
         "SpinEditCorrection=" + controlsOf(f).correctionEdit->text(),
-        QStringLiteral("CorrectionFactor=%1")
-            .arg(static_cast<double>(f.session().output().generator.correctionFactor), 0, 'g', 6),
+        QStringLiteral("correction=%1").arg(f.session().correction()),
         QStringLiteral("SelectedPreset=%1").arg(f.session().selectedPreset()),
         "ticked=" + ticked.trimmed(),
         controlsOf(f).ctcssPanel->isVisible() && !controlsOf(f).presetPanel->isVisible() ? "shows=CTCSS" : "shows=presets",
