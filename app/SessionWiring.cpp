@@ -75,6 +75,11 @@ void MainWindow::connectHandlers() {
     });
     connect(&session_, &ToneSession::presetSelected, this, &MainWindow::showSelectedPreset);
     connect(&session_, &ToneSession::playbackStarting, this, [this] { ui_.freeToneEdit->setEnabled(false); });
+    // A playback dropped before it sounded (the stream lost, the program asked to end) never reports an end of
+    // sound: off the air, nothing of it is left to fix the free tone for.
+    connect(&session_, &ToneSession::onAirChanged, this, [this](bool onAir) {
+        if (!onAir) ui_.freeToneEdit->setEnabled(true);
+    });
     connect(&session_, &ToneSession::playingChanged, this, &MainWindow::showPlaying);
     connect(&session_, &ToneSession::sequenceRunningChanged, this, &MainWindow::showSequenceRunning);
     connect(&session_, &ToneSession::transmitterKeyedChanged, this, &MainWindow::showTransmitterKey);

@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -32,7 +33,7 @@ QString sessionState(const ToneSession& s, const QString& what) {
     if (what == QLatin1String("playing")) {
         const ToneSelection sel = s.selection();
         return QStringLiteral("%1 kind %2 index %3")
-            .arg(s.output().playing ? "playing" : "idle")
+            .arg(s.playing() ? "playing" : "idle")
             .arg(static_cast<int>(sel.kind))
             .arg(sel.index);
     }
@@ -54,6 +55,8 @@ class SessionWiringTest : public QObject {
     void sessionChangesShowInTheControls_data();
     void sessionChangesShowInTheControls();
     void playbackShowsInCaptionAndLed();
+    void droppedPlaybackUnlocksTheFreeTone_data();
+    void droppedPlaybackUnlocksTheFreeTone();
     void runningSequenceLocksItsControls();
 
   private:
@@ -134,8 +137,9 @@ void SessionWiringTest::controlsReachTheSession() {
             break;
         }
     }
-    settle();
+    const std::vector<AudioSample> heard = play(*t_->fakes, 20);
     QCOMPARE(sessionState(session(), state), expected);
+    QCOMPARE(soundingFrames(heard) > 0, session().playing());
 }
 
 void SessionWiringTest::sessionChangesShowInTheControls_data() {
@@ -172,7 +176,7 @@ void SessionWiringTest::sessionChangesShowInTheControls() {
         [&] { session().selectPreset(5); },
     };
     changes[change]();
-    settle();
+    play(*t_->fakes, 10); // a key is recorded when it is heard
     QWidget* widget = form().findChild<QWidget*>(control);
     QVERIFY2(widget, qPrintable(control));
     QString text;
@@ -183,7 +187,8 @@ void SessionWiringTest::sessionChangesShowInTheControls() {
     QCOMPARE(text, shown);
 }
 
-// Stop caption and LED on from the device's open until its close; the free tone is locked meanwhile.
+// Stop caption and LED on while the engine reports the tone sounding, not from the click; the free tone is
+// locked from the handover until the tone has ended.
 void SessionWiringTest::playbackShowsInCaptionAndLed() {
     auto shown = [this] {
         return QStringLiteral("%1 %2 %3")
@@ -191,17 +196,46 @@ void SessionWiringTest::playbackShowsInCaptionAndLed() {
                  ui().freeToneEdit->isEnabled() ? "free" : "locked");
     };
     QCOMPARE(shown(), QStringLiteral("&Start led-off free"));
-    t_->fakes->device.autoOpen = false;
     session().playBurst();
-    QCOMPARE(shown(), QStringLiteral("&Start led-off locked")); // opened, not yet reported
-    t_->fakes->device.deliverOpen();
-    settle();
+    QCOMPARE(shown(), QStringLiteral("&Start led-off locked")); // handed over, not yet heard
+    play(*t_->fakes, 10);
     QCOMPARE(shown(), QStringLiteral("&STOP led-on locked"));
     QVERIFY(!ui().ledOffImage->isVisible());
     session().toggle();
-    settle();
+    QCOMPARE(shown(), QStringLiteral("&STOP led-on locked")); // asked to stop, still heard
+    play(*t_->fakes, 10);
     QCOMPARE(shown(), QStringLiteral("&Start led-off free"));
     QVERIFY(ui().ledOffImage->isVisible());
+    // A timed tone: back when its length is over.
+    session().setToneLength(100);
+    session().playBurst();
+    play(*t_->fakes, 90);
+    QCOMPARE(shown(), QStringLiteral("&STOP led-on locked"));
+    play(*t_->fakes, 10);
+    QCOMPARE(shown(), QStringLiteral("&Start led-off free"));
+}
+
+void SessionWiringTest::droppedPlaybackUnlocksTheFreeTone_data() {
+    QTest::addColumn<bool>("streamLost"); // else the desktop session ends (and the program goes on)
+    QTest::newRow("the stream lost") << true;
+    QTest::newRow("the desktop session ending") << false;
+}
+
+// A playback handed over and dropped before it was heard leaves the free tone as it was before the click.
+void SessionWiringTest::droppedPlaybackUnlocksTheFreeTone() {
+    QFETCH(bool, streamLost);
+    QTemporaryDir dir;
+    form().settingsDir = dir.path();
+    session().playBurst();
+    QVERIFY(!ui().freeToneEdit->isEnabled());
+    if (streamLost)
+        t_->fakes->stream.fail(StreamError::Lost);
+    else
+        form().sessionEnding();
+    QVERIFY(!session().busy());
+    QCOMPARE(soundingFrames(play(*t_->fakes, 20)), 0);
+    QVERIFY(ui().freeToneEdit->isEnabled());
+    QCOMPARE(ui().startButton->text(), QStringLiteral("&Start"));
 }
 
 // While a sequence runs, its Stop button stands in the place of the Sequence button and length,
@@ -222,10 +256,9 @@ void SessionWiringTest::runningSequenceLocksItsControls() {
     session().setToneLength(100);
     session().setRecordedKeys(QStringLiteral("12"));
     whileRunning.clear();
-    Autopilot pilot(session(), *t_->fakes);
     session().playSequence();
-    QVERIFY(!pilot.gaveUp);
-    QCOMPARE(whileRunning.size(), 3); // cleared, then each key recorded
+    play(*t_->fakes, 250);
+    QCOMPARE(whileRunning.size(), 3); // cleared, then each key recorded as it begins to sound
     for (const QString& s : whileRunning) QCOMPARE(s, QStringLiteral("hidden-locked shown shown-locked shown-locked shown-locked"));
     QCOMPARE(shown(), idle);
 }
