@@ -135,58 +135,51 @@ void BadInputTest::anyTextWhereTheUserTypes() {
     edit->selectAll();
     edit->paste();
 
-    auto playAndStop = [&] {
-        form().playBurst();
-        settle();
-        fakes().device.completeOne(); // a chunk rendered with what the boxes hold now
-        settle();
-        QVERIFY(form().session().output().playing);
-        form().toggle();
-        QVERIFY(form().session().output().deviceIdle);
+    // What a box holds reaches the session as the box reads it.
+    auto sessionValue = [&](const SpinEdit* box) {
+        const ToneSession& session = form().session();
+        return box == controlsOf(form()).toneLengthEdit ? session.toneLength()
+               : box == controlsOf(form()).spacingEdit  ? session.spacing()
+                                                        : session.correction();
     };
 
     if (field == QLatin1String("edtF1")) {
         QCOMPARE(edit->text(), text);
         form().playFreeTone();
-        settle();
-        QCOMPARE(fakes().device.opens, 1);
-        QCOMPARE(form().session().output().generator.frequency, tone);
-        fakes().device.completeOne();
-        settle();
-        QCOMPARE(form().session().output().chunksWritten, 3);
+        const std::vector<AudioSample> heard = play(fakes(), 50);
+        QVERIFY(heard == toneAlone(tone, framesOfMs(50)));
+        QCOMPARE(soundingFrames(heard) > 0, tone > 0.0);
     } else if (auto* box = qobject_cast<SpinEdit*>(edit)) {
         QCOMPARE(box->text(), input);
         QCOMPARE(box->value(), value);
-        // Used as it reads until the focus leaves: a length arms its timer, a correction scales
-        // every chunk.
-        if (box == controlsOf(form()).correctionEdit)
-            QCOMPARE(form().session().output().generator.correctionFactor,
-                     1.0L + static_cast<long double>(value) / 1000.0L);
-        playAndStop();
-        if (box == controlsOf(form()).toneLengthEdit) {
-            form().playBurst();
-            QCOMPARE(pendingDelay(*t_->fakes, form().session().toneLengthTimer()), value > 0 ? value : -1);
-            form().toggle();
-            settle();
-        }
+        // Used as it reads until the focus leaves; a burst still starts and stops with it.
+        QCOMPARE(sessionValue(box), value);
+        form().playBurst();
+        play(fakes(), 20);
+        QVERIFY(form().session().playing()); // silent when the correction puts it beyond the oscillator
+        form().toggle();
+        QCOMPARE(soundingFrames(play(fakes(), 10)), 0);
+        QVERIFY(!form().session().busy());
         controlsOf(form()).startButton->setFocus();
         QTRY_VERIFY(!box->hasFocus());
         QCOMPARE(box->text(), text);
-        if (box == controlsOf(form()).correctionEdit)
-            QCOMPARE(form().session().output().generator.correctionFactor,
-                     1.0L + static_cast<long double>(box->value()) / 1000.0L);
+        QCOMPARE(sessionValue(box), box->value());
     } else if (edit == controlsOf(form()).recorderEdit) {
         QCOMPARE(edit->text(), input.left(MainWindow::kRecorderMaxLength)); // what the user may put there
         controlsOf(form()).toneLengthEdit->setText(QStringLiteral("100"));
         form().hidePresets(); // the recorder, not a preset, plays
-        Autopilot pilot(form().session(), fakes(), 5000);
+        QSignalSpy handedOver(&form().session(), &ToneSession::playbackStarting);
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(!pilot.gaveUp);
-        elapse(fakes(), form().session().toneLengthTimer()); // the last key plays on by its length
-        QVERIFY(!form().session().output().playing);
-        QCOMPARE(edit->text(), text);
-        QCOMPARE(fakes().device.opens, int(text.size()));
-        QCOMPARE(fakes().device.mostOpenAtOnce, text.isEmpty() ? 0 : 1);
+        std::vector<AudioSample> heard;
+        for (int s = 0; s < 100 && form().session().busy(); ++s) {
+            const std::vector<AudioSample> more = play(fakes(), 1000, 50);
+            heard.insert(heard.end(), more.begin(), more.end());
+        }
+        QVERIFY(!form().session().busy());
+        QCOMPARE(edit->text(), text); // each key recorded as it sounded
+        // Heard back to back for 100 ms each: the sound ends within the last key's 4410 frames.
+        QCOMPARE(static_cast<qsizetype>((soundEndFrame(heard) + framesOfMs(100) - 1) / framesOfMs(100)), text.size());
+        QCOMPARE(handedOver.count(), text.isEmpty() ? 0 : 1); // the whole sequence is one playback
         QCOMPARE(fakes().messages.shown, QStringList());
     } else {
         QCOMPARE(edit->text(), text);

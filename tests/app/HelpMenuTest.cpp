@@ -1,6 +1,7 @@
 // The two help items open their documents from the first help folder that has them (beside the program,
 // then an installed copy's data folder) with the desktop's handler, and a tone plays on undisturbed. The frequencies
 // the documents offer for the free-tone box can really be entered the way they say.
+#include "tests/support/SessionDriving.h"
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 
@@ -55,8 +56,8 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     FakeServices fakes;
     MainWindow form(fakes.services());
     form.playBurst();
-    QCoreApplication::processEvents();
-    QVERIFY(form.session().output().playing);
+    play(fakes, 20);
+    QVERIFY(form.session().playing());
     QTemporaryDir empty;
     QVERIFY(empty.isValid());
     // The first folder lacks them: they open from the second, which has them.
@@ -71,7 +72,8 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
                                   QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_aide.htm")),
                                   QUrl::fromLocalFile(QDir(empty.path()).absoluteFilePath("Pelmora_help.htm"))};
     QCOMPARE(catcher.opened, expected);
-    QVERIFY(form.session().output().playing);
+    QVERIFY(form.session().playing());
+    QVERIFY(soundingFrames(play(fakes, 20)) > 800); // of 882: only the sine's zero crossings are silent
     QVERIFY(fakes.messages.shown.isEmpty());
 }
 

@@ -1,5 +1,5 @@
 // Output level, channel switches and correction as the window shows and takes them: the bars and
-// their labels, and the correction box while it is being typed into.
+// their labels, and the correction box while it is being typed into, as the tone then started is heard.
 #include "ToneDriving.h"
 #include "tests/support/WindowControls.h"
 #include "app/SpinEdit.h"
@@ -11,7 +11,6 @@
 #include <QTest>
 
 #include <algorithm>
-#include <cmath>
 
 class LevelsWindowTest : public QObject {
     Q_OBJECT
@@ -64,23 +63,24 @@ void LevelsWindowTest::correctionFollowsTheBox() {
     form().activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&form()));
     SpinEdit* box = controlsOf(form()).correctionEdit;
-    const long double& factor = form().session().output().generator.correctionFactor;
-    QCOMPARE(factor, 1.0L);
+    QCOMPARE(form().session().correction(), 0);
     box->setFocus();
     QTRY_VERIFY(box->hasFocus());
 
     box->selectAll();
     QTest::keyClick(box, Qt::Key_Backspace);
     QCOMPARE(box->text(), QString());
-    QVERIFY(std::abs(factor - 0.95L) < 1e-18L); // an empty box reads as its minimum, -50
+    QCOMPARE(form().session().correction(), -50); // an empty box reads as its minimum
 
     QTest::keyClicks(box, QStringLiteral("500"));
-    QCOMPARE(factor, 1.5L); // used as it reads while the box has the focus
+    QCOMPARE(form().session().correction(), 500); // used as it reads while the box has the focus
 
     controlsOf(form()).freeToneEdit->setFocus();
     QTRY_VERIFY(controlsOf(form()).freeToneEdit->hasFocus());
     QCOMPARE(box->text(), QStringLiteral("50"));
-    QVERIFY(std::abs(factor - 1.05L) < 1e-18L);
+    QCOMPARE(form().session().correction(), 50);
+    form().playFreeTone();
+    QVERIFY(play(*t_->fakes, 50) == toneAlone(1000.0, 2205, 50)); // heard 5 % high
 }
 
 QTEST_MAIN(LevelsWindowTest)

@@ -1,6 +1,6 @@
 // View > Live view in the window: the menu item and its shortcut, and the view of a tone the session really
-// plays on the scripted device: its peaks as the view computes them and as its text says them, a new chunk
-// analysed once, nothing analysed while the view is hidden, the picture grey once the tone has stopped.
+// plays on the scripted stream: its peaks as the view computes them and as its text says them, newly rendered
+// sound analysed once, nothing analysed while the view is hidden, the picture grey once the tone has stopped.
 #include "SettingsFiles.h"
 #include "ToneDriving.h"
 #include "app/LiveViewWindow.h"
@@ -105,14 +105,11 @@ void LiveViewWindowTest::showsTheToneSent() {
     auto form = openWindow(fakes, dir.path());
     QVERIFY(form);
     form->session().setToneLength(0); // until stopped
-    auto play = [&] {
-        if (kind == "free") form->playFreeTone();
-        else if (kind == "ctcss") form->playCtcss(number);
-        else form->playDtmfKey(number);
-        settle();
-    };
-    play();
-    QVERIFY(form->session().output().playing);
+    if (kind == "free") form->playFreeTone();
+    else if (kind == "ctcss") form->playCtcss(number);
+    else form->playDtmfKey(number);
+    play(fakes, 300); // more than the view's quarter second
+    QVERIFY(form->session().playing());
     QVERIFY(form->session().renderedSignal().blockCount() >= 1);
 
     QTest::keyClick(form.get(), Qt::Key_L, Qt::ControlModifier);
@@ -135,27 +132,25 @@ void LiveViewWindowTest::showsTheToneSent() {
     QCOMPARE(playing.size(), view->size() * view->devicePixelRatio());
     QVERIFY(bluePixels(playing) > 500);
 
-    // A chunk played: the next one rendered is analysed, once.
+    // Sound rendered: the view analyses it, once.
     const int analysed = view->analysedBlocks();
-    QVERIFY(fakes.device.completeOne());
-    settle();
+    play(fakes, 10);
     QTRY_COMPARE(view->analysedBlocks(), analysed + 1);
     QTest::qWait(3 * LiveViewWindow::kRefreshMs);
     QCOMPARE(view->analysedBlocks(), analysed + 1);
 
-    // Hidden, the view looks at nothing; shown again, at the last chunk at once.
+    // Hidden, the view looks at nothing; shown again, at the last sound at once.
     view->hide();
-    QVERIFY(fakes.device.completeOne());
-    settle();
+    play(fakes, 10);
     QTest::qWait(3 * LiveViewWindow::kRefreshMs);
     QCOMPARE(view->analysedBlocks(), analysed + 1);
     view->show();
     QCOMPARE(view->analysedBlocks(), analysed + 2);
 
-    // Stopped: the last chunk stays, grey, and the text says so.
+    // Stopped: the last quarter second stays, grey, and the text says so.
     form->toggle();
-    settle();
-    QVERIFY(!form->session().output().playing);
+    play(fakes, 10);
+    QVERIFY(!form->session().playing());
     QTRY_COMPARE(label->text(), QStringLiteral("Nothing playing"));
     const QImage ended = grabInto(*view, dir, kind + QStringLiteral("-ended"));
     QVERIFY(!ended.isNull());

@@ -1,9 +1,9 @@
 // The window's life with real settings files: the first activation reads them once, every way of
-// closing stops the tone before writing them, the end of the desktop session writes them too, and
-// nothing runs after the window is gone.
+// closing stops the tone before writing them and never waits for the sound system, the end of the
+// desktop session writes them too, and nothing is heard after the window is gone.
 #include "SettingsFiles.h"
+#include "ToneDriving.h"
 #include "tests/support/WindowControls.h"
-#include "timer/PrecisionTimer.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -11,13 +11,11 @@
 #include <QSessionManager>
 #include <QTimer>
 
-#include <functional>
-
 namespace {
-// Notes what the device and the engine are doing when the settings are written.
+// Notes what the session is doing when the settings are written.
 class WatchedWindow : public MainWindow {
   public:
-    explicit WatchedWindow(FakeServices& fakes) : MainWindow(fakes.services()), fakes_(fakes) {}
+    explicit WatchedWindow(FakeServices& fakes) : MainWindow(fakes.services()) {}
     QStringList log;
     int activations = 0;
 
@@ -26,14 +24,12 @@ class WatchedWindow : public MainWindow {
         MainWindow::applySettingsOnce();
     }
     void saveOnClose() override {
-        log << QStringLiteral("save: device %1, shutoff %2")
-                   .arg(fakes_.device.isOpen ? "open" : "closed")
-                   .arg(session().output().stopRequested);
+        log << QStringLiteral("save: closing %1, busy %2, on air %3")
+                   .arg(session().closing())
+                   .arg(session().busy())
+                   .arg(session().onAir());
         MainWindow::saveOnClose();
     }
-
-  private:
-    FakeServices& fakes_;
 };
 
 std::unique_ptr<WatchedWindow> openWatched(FakeServices& fakes, const QString& dir) {
@@ -43,10 +39,6 @@ std::unique_ptr<WatchedWindow> openWatched(FakeServices& fakes, const QString& d
     form->show();
     if (!QTest::qWaitForWindowActive(form.get())) return nullptr;
     return form;
-}
-
-bool isPlaying(const FakeServices& fakes) {
-    return fakes.device.isOpen && fakes.device.queued.size() == 2;
 }
 
 QString iniText(const QTemporaryDir& dir) {
@@ -113,8 +105,10 @@ void MainWindowCloseTest::closeStopsTheToneThenSaves_data() {
                                        << "btnExit";
     QTest::newRow("tone, menu File Exit") << "tone"
                                           << "Exit1";
-    QTest::newRow("a stop waiting for the device") << "stopping"
-                                                   << "close";
+    QTest::newRow("a stop not yet heard") << "stopping"
+                                          << "close";
+    QTest::newRow("a tone not yet heard") << "handed over"
+                                          << "close";
     QTest::newRow("sequence") << "sequence"
                               << "btnExit";
 }
@@ -128,42 +122,31 @@ void MainWindowCloseTest::closeStopsTheToneThenSaves() {
     QVERIFY(form);
     controlsOf(form).freeToneEdit->setText("1500");
     controlsOf(form).toneLengthEdit->setText("0"); // continuous: the tone plays until the close
-    auto closeWindow = [&] {
-        if (way == "btnExit")
-            controlsOf(form).exitButton->click();
-        else if (way == "Exit1")
-            controlsOf(form).exitAction->trigger();
-
-        else
-            form->close();
-    };
-    // Closes as soon as two chunks are queued, from inside whatever wait runs then.
-    std::function<void()> closeWhenPlaying = [&] {
-        if (isPlaying(fakes))
-            closeWindow();
-        else
-            QTimer::singleShot(0, form.get(), closeWhenPlaying);
-    };
-
     if (playing == "sequence") {
         controlsOf(form).toneLengthEdit->setText("100");
         controlsOf(form).recorderEdit->setText("123");
-        QTimer::singleShot(0, form.get(), closeWhenPlaying);
-        form->playSequence(); // returns once the sequence has ended
-        QCOMPARE(fakes.device.opens, 1); // the keys after the first were dropped
+        form->playSequence();
+        QVERIFY(playUntil(fakes, [&] { return controlsOf(form).recorderEdit->text() == QLatin1String("1"); }));
     } else {
         form->playFreeTone();
-        QTRY_VERIFY(isPlaying(fakes));
-        if (playing == "stopping") {
-            QTimer::singleShot(0, form.get(), closeWindow);
-            form->toggle(); // the stop's wait for the device serves the close
-        } else {
-            closeWindow();
-        }
+        if (playing != "handed over") QVERIFY(soundingFrames(play(fakes, 20)) > 0);
+        if (playing == "stopping") form->toggle();
     }
+    // The close serves no events: nothing posted before it runs until it has returned.
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    if (way == "btnExit")
+        controlsOf(form).exitButton->click();
+    else if (way == "Exit1")
+        controlsOf(form).exitAction->trigger();
+    else
+        form->close();
+    QVERIFY(!served);
     QVERIFY(!form->isVisible());
-    QCOMPARE(form->log, QStringList{"save: device closed, shutoff 1"});
-    QVERIFY(fakes.device.calls.back() == "close");
+    QCOMPARE(form->log, QStringList{"save: closing 1, busy 0, on air 0"});
+    QCOMPARE(soundingFrames(play(fakes, 500)), 0);
+    QVERIFY(!form->session().busy());
+    if (playing == "sequence") QCOMPARE(controlsOf(form).recorderEdit->text(), QStringLiteral("1"));
     QVERIFY2(iniText(dir).contains("\r\nFTONE=1500\r\n"), qPrintable(iniText(dir)));
     QCOMPARE(fakes.messages.shown, QStringList());
 }
@@ -173,23 +156,20 @@ void MainWindowCloseTest::nothingRunsAfterDestroy() {
     FakeServices fakes;
     auto form = openWatched(fakes, dir.path());
     QVERIFY(form);
-    form->playFreeTone(); // a timed tone: the length timer is armed
-    QTRY_VERIFY(isPlaying(fakes));
+    form->playFreeTone(); // a timed tone
+    QVERIFY(soundingFrames(play(fakes, 20)) > 0);
     controlsOf(form).leftLevelSlider->setValue(9); // the level check is armed
-    QVERIFY(form->session().toneLengthTimer()->enabled() && form->session().levelApplyTimer()->isActive());
-    const std::uint32_t lengthEvent = form->session().toneLengthTimer()->eventId();
-    QVERIFY(fakes.timers.find(lengthEvent));
+    QVERIFY(form->session().levelApplyTimer()->isActive());
 
     form->close();
-    QVERIFY(!form->session().toneLengthTimer()->enabled() && !form->session().spacingTimer()->enabled() && !form->session().levelApplyTimer()->isActive());
+    QVERIFY(!form->session().levelApplyTimer()->isActive());
     QVERIFY(fakes.timers.pending().empty());
-    const auto calls = fakes.device.calls;
+    const int timersSet = fakes.timers.setEventCalls();
     form.reset();
     QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QVERIFY(!fakes.timers.fire(lengthEvent));
-    QVERIFY(fakes.device.calls == calls);
-    QVERIFY(!fakes.device.isOpen);
+    QCOMPARE(soundingFrames(play(fakes, 1000)), 0);
+    QCOMPARE(fakes.timers.setEventCalls(), timersSet);
+    QCOMPARE(fakes.messages.shown, QStringList());
 }
 
 // The session manager asks the program to save before the session ends (logout, shutdown). The
@@ -202,16 +182,18 @@ void MainWindowCloseTest::sessionEndSavesAndTheProgramGoesOn() {
     controlsOf(form).freeToneEdit->setText("1500");
     controlsOf(form).toneLengthEdit->setText("0");
     form->playFreeTone();
-    QTRY_VERIFY(isPlaying(fakes));
+    QVERIFY(soundingFrames(play(fakes, 20)) > 0);
 
     form->sessionEnding();
-    QVERIFY(!fakes.device.isOpen && !form->session().output().playing);
+    QVERIFY(!form->session().busy());
+    QCOMPARE(soundingFrames(play(fakes, 20)), 0);
     QVERIFY2(iniText(dir).contains("\r\nFTONE=1500\r\n"), qPrintable(iniText(dir)));
     QVERIFY(form->isVisible() && !form->session().closing());
 
     form->playFreeTone(); // the program goes on
-    QTRY_VERIFY(isPlaying(fakes));
+    QVERIFY(soundingFrames(play(fakes, 20)) > 0);
     form->toggle();
+    play(fakes, 10);
     controlsOf(form).freeToneEdit->setText("1600");
     QVERIFY(form->close());
     QVERIFY2(iniText(dir).contains("\r\nFTONE=1600\r\n"), qPrintable(iniText(dir)));

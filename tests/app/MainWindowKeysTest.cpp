@@ -1,6 +1,6 @@
 // Which handler a key, a shortcut, a mouse button or a change made from code reaches. The window under
 // test logs its handler calls instead of acting on them (except the panel switching, which is real); where
-// what a key plays or puts into the recorder counts, a window that plays on a fake device stands in.
+// what a key plays or puts into the recorder counts, a window that plays on the scripted stream stands in.
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSlider>
 #include <QTest>
 
@@ -102,7 +103,7 @@ class MainWindowKeysTest : public QObject {
     void closingRunsQueryThenClose();
 
   private:
-    // A window that plays for real on a fake device, shown and active in place of the logging one.
+    // A window that plays for real on the scripted stream, shown and active in place of the logging one.
     std::unique_ptr<WindowUnderTest> showPlayingForm();
 
     // Fresh per test: the session holds what the previous window was left with.
@@ -324,13 +325,12 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay_data() {
     QTest::addColumn<int>("after");     // what plays once Tab has left the recorder
     QTest::addColumn<QString>("focus"); // where the focus is then
     QTest::addColumn<QString>("recorder");
-    QTest::addColumn<int>("opens");
     // clang-format off
-    QTest::newRow("the next keys of a sequence")       << 0 << "ButtonCTCSS1" << "123" << 3;
-    QTest::newRow("a key restarted at a new level")    << 1 << "ButtonCTCSS1" << "55"  << 2;
+    QTest::newRow("the next keys of a sequence")       << 0 << "ButtonCTCSS1" << "123";
+    QTest::newRow("a key restarted at a new level")    << 1 << "ButtonCTCSS1" << "5";
     // A keypad button, and the Sequence button that hides itself, send the focus to the recorder.
-    QTest::newRow("a keypad button clicked")           << 2 << "EditDTMF"     << "7"   << 1;
-    QTest::newRow("a sequence started with the mouse") << 3 << "EditDTMF"     << "12"  << 2;
+    QTest::newRow("a keypad button clicked")           << 2 << "EditDTMF"     << "7";
+    QTest::newRow("a sequence started with the mouse") << 3 << "EditDTMF"     << "12";
     // clang-format on
 }
 
@@ -338,53 +338,42 @@ void MainWindowKeysTest::tabOutOfTheRecorderHoldsWhileKeysPlay() {
     QFETCH(int, after);
     QFETCH(QString, focus);
     QFETCH(QString, recorder);
-    QFETCH(int, opens);
     const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
     QVERIFY(t);
     MainWindow& form = *t->form;
+    QSignalSpy handedOver(&form.session(), &ToneSession::playbackStarting);
     QLineEdit* edit = controlsOf(form).recorderEdit;
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
     switch (after) {
-    case 0: {
+    case 0:
         edit->setText(QStringLiteral("123"));
-        Autopilot pilot(form.session(), *t->fakes);
-        bool tabbed = false;
-        pilot.script = [&] {
-            if (tabbed || edit->text() != QLatin1String("1")) return;
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            tabbed = true;
-        };
         QTest::keyClick(edit, Qt::Key_R, Qt::ControlModifier);
-        QVERIFY(tabbed);
-        QVERIFY(!pilot.gaveUp);
+        QVERIFY(playUntil(*t->fakes, [&] { return edit->text() == QLatin1String("1"); }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         break;
-    }
     case 1:
         QTest::keyClick(edit, Qt::Key_5);
-        settle();
+        play(*t->fakes, 10);
         QTest::keyClick(edit, Qt::Key_Tab);
         controlsOf(form).leftLevelSlider->setValue(10);
         form.session().applyLevels();
-        settle();
         break;
     case 2:
         QTest::keyClick(edit, Qt::Key_Tab);
         QTest::mouseClick(controlsOf(form).keypadButtons[9], Qt::LeftButton);
-        settle();
         break;
-    case 3: {
+    case 3:
         edit->setText(QStringLiteral("12"));
         QTest::keyClick(edit, Qt::Key_Tab);
-        Autopilot pilot(form.session(), *t->fakes);
         QTest::mouseClick(controlsOf(form).playSequenceButton, Qt::LeftButton);
-        QVERIFY(!pilot.gaveUp);
         break;
     }
-    }
+    QVERIFY(soundingFrames(play(*t->fakes, 2000)) > 0);
+    QVERIFY(!form.session().busy());
     QCOMPARE(QApplication::focusWidget()->objectName(), focus);
-    QCOMPARE(edit->text(), recorder);
-    QCOMPARE(t->fakes->device.opens, opens);
+    QCOMPARE(edit->text(), recorder); // a key begun anew at a new level is not recorded again
+    QCOMPARE(handedOver.count(), 1);
 }
 
 void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts_data() {
@@ -392,7 +381,7 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts_data() {
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("text");     // as the keyboard sends it
     QTest::addColumn<QString>("recorder"); // it holds "12" before the key
-    QTest::addColumn<int>("opens");        // tones played
+    QTest::addColumn<int>("playbacks");    // handed to the engine
     QTest::addColumn<QString>("shown");    // what the key brought up
     const int none = Qt::NoModifier, shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
     const int ctrl = Qt::ControlModifier, alt = Qt::AltModifier, meta = Qt::MetaModifier;
@@ -413,7 +402,7 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts_data() {
     QTest::newRow("Ctrl+D")         << int(Qt::Key_D)             << ctrl           << "\x04" << "12"  << 0 << "";
     QTest::newRow("Ctrl+V")         << int(Qt::Key_V)             << ctrl           << "\x16" << "12"  << 0 << "";
     // The window's shortcuts and mnemonics reach their actions.
-    QTest::newRow("Ctrl+R replays") << int(Qt::Key_R)             << ctrl           << "\x12" << "12"  << 2 << "";
+    QTest::newRow("Ctrl+R replays") << int(Qt::Key_R)             << ctrl           << "\x12" << "12"  << 1 << "";
     QTest::newRow("Ctrl+X clears")  << int(Qt::Key_X)             << ctrl           << "\x18" << ""    << 0 << "";
     QTest::newRow("Ctrl+S presets") << int(Qt::Key_S)             << ctrl           << "\x13" << "12"  << 0 << "presets";
     QTest::newRow("Alt+S Start")    << int(Qt::Key_S)             << alt            << "s"    << "12"  << 1 << "";
@@ -426,7 +415,7 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
     QFETCH(int, modifiers);
     QFETCH(QString, text);
     QFETCH(QString, recorder);
-    QFETCH(int, opens);
+    QFETCH(int, playbacks);
     QFETCH(QString, shown);
     const std::unique_ptr<WindowUnderTest> t = showPlayingForm();
     QVERIFY(t);
@@ -436,22 +425,21 @@ void MainWindowKeysTest::recorderKeysWithModifiersAreShortcuts() {
     QApplication::clipboard()->setText(QStringLiteral("99"));
     edit->setFocus();
     QTRY_VERIFY(edit->hasFocus());
-    {
-        Autopilot pilot(form.session(), *t->fakes); // plays a sequence the key may start
-        QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
-        QVERIFY(!pilot.gaveUp);
-    }
+    QSignalSpy handedOver(&form.session(), &ToneSession::playbackStarting);
+    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
     // A mnemonic presses its button as a click the user sees: the click comes when the button comes up.
     const QList<QAbstractButton*> buttons = form.findChildren<QAbstractButton*>();
     QTRY_VERIFY(std::none_of(buttons.begin(), buttons.end(), [](QAbstractButton* b) { return b->isDown(); }));
-    settle();
+    const std::vector<AudioSample> heard = play(*t->fakes, 1500); // what the key started, to its end
+    QCOMPARE(soundingFrames(heard) > 0, playbacks > 0);
+    QVERIFY(!form.session().busy());
     const QString brought = controlsOf(form).presetPanel->isVisible() ? QStringLiteral("presets")
                             : controlsOf(form).fileMenu->isVisible()      ? QStringLiteral("File menu")
                                                            : QString();
     controlsOf(form).fileMenu->close();
     QCOMPARE(brought, shown);
     QCOMPARE(edit->text(), recorder);
-    QCOMPARE(t->fakes->device.opens, opens);
+    QCOMPARE(handedOver.count(), playbacks);
     QCOMPARE(t->fakes->messages.shown, QStringList{});
 }
 

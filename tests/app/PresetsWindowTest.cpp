@@ -108,7 +108,8 @@ void PresetsWindowTest::rightClickOnSequenceOpensThePanelOnly() {
     QTest::mouseClick(controlsOf(form()).playSequenceButton, Qt::RightButton);
     QVERIFY(controlsOf(form()).presetPanel->isVisible());
     QVERIFY(controlsOf(form()).ctcssPanel->isHidden());
-    QCOMPARE(fakes().device.calls.size(), 0u);
+    QVERIFY(!form().session().busy());
+    QCOMPARE(soundingFrames(play(fakes(), 50)), 0);
     QCOMPARE(fakes().messages.shown, QStringList{});
     QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
 

@@ -2,9 +2,9 @@
 // and a DCS code played through the session from them, the soft edges chosen, and all of it kept in the
 // settings file.
 #include "SettingsFiles.h"
-#include "tests/support/SessionDriving.h"
+#include "ToneDriving.h"
+#include "tests/support/DcsDecoder.h"
 
-#include "audio/SoftEdges.h"
 #include "tones/DcsCodes.h"
 
 #include <QAction>
@@ -15,6 +15,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 template <class W> W* child(MainWindow& form, const char* name) {
@@ -84,22 +87,24 @@ void SignallingWindowTest::callIsSentFromThePanel() {
     QCOMPARE(QString::fromLatin1(fakes.session.selcallStandard().name), QStringLiteral("CCIR1"));
     QCOMPARE(child<QLabel>(*form, "selcallTonesLabel")->text(), QStringLiteral("1 2 R 2 3: 5 tones of 100 ms, 500 ms"));
 
+    QSignalSpy handedOver(&fakes.session, &ToneSession::playbackStarting);
+    controlsOf(*form).toneLengthEdit->setValue(100); // not for a call
     auto* send = child<QPushButton>(*form, "selcallSendButton");
     send->click();
-    settle();
     QCOMPARE(send->text(), QStringLiteral("Stop"));
-    QVERIFY(elapse(fakes, fakes.session.toneLengthTimer()));
+    const std::vector<AudioSample> call = play(fakes, 600);
     QCOMPARE(send->text(), QStringLiteral("Send"));
-    QCOMPARE(fakes.device.opens, 1);
-    QCOMPARE(fakes.device.stops.at(0) - fakes.device.starts.at(0), EdgeNs{500'000'000});
+    QVERIFY(soundEndFrame(call) > framesOfMs(500) - 10 && soundEndFrame(call) <= framesOfMs(500)); // five tones
 
     QTest::keyClick(digits, Qt::Key_Return); // Enter in the call's edit sends it once
-    settle();
-    QCOMPARE(fakes.device.opens, 2);
+    QCOMPARE(handedOver.count(), 2);
+    QVERIFY(soundingFrames(play(fakes, 100)) > 0);
     QVERIFY(fakes.session.onAir());
     send->click(); // and Stop stops it
-    settle();
+    QCOMPARE(soundingFrames(play(fakes, 10)), 0);
     QVERIFY(!fakes.session.onAir());
+    QCOMPARE(send->text(), QStringLiteral("Send"));
+    QCOMPARE(handedOver.count(), 2);
     QCOMPARE(fakes.messages.shown, QStringList());
 }
 
@@ -121,14 +126,16 @@ void SignallingWindowTest::dcsPlaysFromThePanel() {
     fakes.session.setToneLength(0); // like a CTCSS tone: on until stopped
     auto* start = child<QPushButton>(*form, "dcsStartButton");
     start->click();
-    settle();
     QCOMPARE(start->text(), QStringLiteral("Stop"));
-    QCOMPARE(fakes.session.output().generator.playingDcsCodeword, dcsCodeword(754, true));
+    const std::vector<AudioSample> sound = play(fakes, 500);
+    std::vector<double> left;
+    for (std::size_t i = 0; i < sound.size(); i += kChannels) left.push_back(sound[i]);
+    const std::vector<DcsReading> read = decodeDcs(left, kSampleRate, 1.0);
+    QVERIFY(std::any_of(read.begin(), read.end(), [](const DcsReading& r) { return r.code == 754 && r.inverted; }));
     start->click();
-    settle();
+    QCOMPARE(soundingFrames(play(fakes, 10)), 0);
     QCOMPARE(start->text(), QStringLiteral("Start"));
     QVERIFY(!fakes.session.onAir());
-    QCOMPARE(fakes.device.opens, 1);
 }
 
 void SignallingWindowTest::softEdgesFromTheMenu() {
@@ -139,10 +146,24 @@ void SignallingWindowTest::softEdgesFromTheMenu() {
     QVERIFY(child<QAction>(*form, "MenuSoftEdges0")->isChecked());
     child<QAction>(*form, "MenuSoftEdges4")->trigger();
     QCOMPARE(fakes.session.softEdges(), 4);
-    QCOMPARE(fakes.session.output().generator.riseFrames, softEdgeFrames(4));
     QVERIFY(!child<QAction>(*form, "MenuSoftEdges0")->isChecked());
+    // The tone rises over its first 4 ms: its first millisecond stays far below the full swing.
+    const auto peak = [](const std::vector<AudioSample>& sound, std::int64_t frames) {
+        AudioSample most = 0;
+        for (std::size_t i = 0; i < static_cast<std::size_t>(frames) * kChannels; ++i)
+            most = std::max<AudioSample>(most, static_cast<AudioSample>(std::abs(sound[i])));
+        return most;
+    };
+    form->playBurst();
+    const std::vector<AudioSample> soft = play(fakes, 10);
+    form->toggle();
+    play(fakes, 10);
     child<QAction>(*form, "MenuSoftEdges0")->trigger();
-    QCOMPARE(fakes.session.output().generator.riseFrames, 0);
+    QCOMPARE(fakes.session.softEdges(), 0);
+    form->playBurst();
+    const std::vector<AudioSample> hard = play(fakes, 10);
+    QVERIFY(peak(soft, framesOfMs(1)) < peak(hard, framesOfMs(1)) / 4);
+    QCOMPARE(peak(soft, framesOfMs(10)), peak(hard, framesOfMs(10)));
 }
 
 void SignallingWindowTest::settingsReadAndWritten() {

@@ -73,44 +73,46 @@ void SoundCardMenuTest::pickOnTheAirWaitsForTheEnd_data() {
 }
 
 // A tone or a sequence goes out on one card from its start to its end: the choice is handed on when
-// the transmission is over.
+// the transmission is over, as the engine reports it.
 void SoundCardMenuTest::pickOnTheAirWaitsForTheEnd() {
     QFETCH(QString, playing);
     WindowUnderTest t;
     MainWindow& form = *t.form;
     FakeServices& fakes = *t.fakes;
     fakes.soundCards.present = kCards;
+    bool handedOnEarly = false;
+    auto playOn = [&](int ms) {
+        for (int done = 0; done < ms; done += 10) {
+            play(fakes, 10);
+            if (form.session().onAir() && !fakes.soundCards.used.isEmpty()) handedOnEarly = true;
+        }
+    };
     if (playing == "tone") {
         controlsOf(form).toneLengthEdit->setValue(0);
         form.playBurst();
-        settle();
+        playOn(10);
         QVERIFY(form.session().onAir());
         QVERIFY(pickSoundCard(form, "USB Audio"));
-        settle();
-        QVERIFY(form.session().output().playing);
-        QCOMPARE(fakes.soundCards.used, QStringList());
+        playOn(10);
+        QVERIFY(form.session().playing());
         QCOMPARE(soundCardMenuEntries(form).last(), QStringLiteral("[x] USB Audio")); // the choice shows at once
         form.toggle();
-        settle();
+        QVERIFY(form.session().onAir()); // until the engine reports the stop
+        QCOMPARE(fakes.soundCards.used, QStringList());
+        playOn(10);
     } else {
         controlsOf(form).spacingEdit->setValue(100);
         controlsOf(form).recorderEdit->setText(QStringLiteral("1234"));
-        Autopilot pilot(form.session(), fakes);
-        bool picked = false, handedOnEarly = false;
-        pilot.script = [&] {
-            if (picked && form.session().onAir() && !fakes.soundCards.used.isEmpty()) handedOnEarly = true;
-            if (picked || fakes.device.opens < 2 || form.session().output().playing) return;
-            picked = pickSoundCard(form, "USB Audio"); // between the second key and the third
-        };
         form.playSequence();
-        QVERIFY(!pilot.gaveUp);
-        QVERIFY(picked);
-        QVERIFY(!handedOnEarly);
-        QCOMPARE(fakes.device.opens, 4);
-        // The player is done when it has handed over its last key, which still plays.
-        QCOMPARE(fakes.soundCards.used, QStringList());
-        QVERIFY(elapse(fakes, form.session().toneLengthTimer()));
+        // Between the second key and the third.
+        QVERIFY(playUntil(fakes, [&] {
+            return controlsOf(form).recorderEdit->text() == QLatin1String("12") && !form.session().playing();
+        }));
+        QVERIFY(pickSoundCard(form, "USB Audio"));
+        playOn(1500);
+        QCOMPARE(controlsOf(form).recorderEdit->text(), QStringLiteral("1234")); // every key was heard
     }
+    QVERIFY(!handedOnEarly);
     QVERIFY(!form.session().onAir());
     QCOMPARE(fakes.soundCards.used, QStringList{"USB Audio"});
 }

@@ -288,14 +288,14 @@ void TransmitterWindowTest::testShowsTheAnswerAndWaitsOffTheAir() {
 
     // On the air the session holds the key: the test is refused.
     t.form->toggle();
-    settle();
+    play(*t.fakes, 10);
     QVERIFY(t.form->session().onAir());
     d.test->click();
     QCOMPARE(line.testsAsked.size(), 2u);
     QVERIFY2(d.testResult->text().contains("on the air"), qPrintable(d.testResult->text()));
     QVERIFY(d.test->isEnabled());
     t.form->toggle();
-    settle();
+    play(*t.fakes, 10);
     QVERIFY(!t.form->session().onAir());
     d.test->click();
     QCOMPARE(line.testsAsked.size(), 3u);
@@ -315,7 +315,7 @@ void TransmitterWindowTest::indicatorFollowsTheKey() {
     const QString notKeyedStyle = indicator->styleSheet();
 
     t.form->toggle();
-    settle();
+    QCOMPARE(soundingFrames(play(*t.fakes, 50)), 0);
     QCOMPARE(line.pending, std::deque<bool>{true});
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter not keyed")); // asked, not yet on
     line.answer(true, t.fakes->timers.nowNs());
@@ -323,15 +323,16 @@ void TransmitterWindowTest::indicatorFollowsTheKey() {
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter keyed"));
     QVERIFY2(indicator->styleSheet().contains("red") && indicator->styleSheet().contains("white"),
              qPrintable(indicator->styleSheet()));
-    QVERIFY(session.output().playing);
+    QVERIFY(soundingFrames(play(*t.fakes, 300)) > 0); // after the lead-in
+    QVERIFY(session.playing());
 
+    // Released a tail after the last sample heard; keyed until the release is answered.
     t.form->toggle();
-    settle();
-    auto* tail = session.transmitterKey()->findChild<PrecisionTimer*>("transmitterTailTimer");
-    QVERIFY(tail);
-    QVERIFY(elapse(*t.fakes, tail));
+    play(*t.fakes, 10);
+    QVERIFY(line.pending.empty());
+    play(*t.fakes, session.transmitterKey()->tailMs());
     QCOMPARE(line.pending, std::deque<bool>{false});
-    QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter keyed")); // until the release is answered
+    QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter keyed"));
     line.answer(true, t.fakes->timers.nowNs());
     settle();
     QCOMPARE(indicator->accessibleName(), QStringLiteral("Transmitter not keyed"));
