@@ -1,5 +1,4 @@
-// The sequence player as the window's mouse reaches it. The player waits in an event loop of its own;
-// an autopilot turns with that loop, lets the millisecond timers elapse and acts for the user.
+// The sequence player as the window's mouse reaches it, heard on the scripted stream.
 #include "ToneDriving.h"
 #include "tests/support/WindowControls.h"
 
@@ -12,6 +11,7 @@ class SequenceWindowTest : public QObject {
     void init() { t_ = std::make_unique<WindowUnderTest>(); }
     void cleanup() { t_.reset(); }
     void mouseDownOnStopDropsTheRest();
+    void toneClickWhileTheSequenceWaitsEndsIt();
 
   private:
     MainWindow& form() { return *t_->form; }
@@ -24,25 +24,45 @@ class SequenceWindowTest : public QObject {
     std::unique_ptr<WindowUnderTest> t_;
 };
 
-// Any mouse button pressed on Stop ends the sequence at the press, not at the release.
+// Any mouse button pressed on Stop ends the sequence at the press, not at the release: the key sounding
+// plays to its length, the keys after it are never heard.
 void SequenceWindowTest::mouseDownOnStopDropsTheRest() {
     showWindow();
     controlsOf(form()).recorderEdit->setText(QStringLiteral("1234"));
-    Autopilot pilot(form().session(), fakes());
-    bool pressed = false;
-    bool endedAtPress = false;
-    pilot.script = [&] {
-        if (pressed || fakes().device.opens < 2) return;
-        pressed = true;
-        QTest::mousePress(controlsOf(form()).stopSequenceButton, Qt::RightButton);
-        endedAtPress = form().session().keysLeft().isEmpty();
-        QTest::mouseRelease(controlsOf(form()).stopSequenceButton, Qt::RightButton);
-    };
     form().playSequence();
-    QVERIFY(!pilot.gaveUp);
-    QVERIFY(endedAtPress);
-    QCOMPARE(fakes().device.opens, 2);
+    QVERIFY(playUntil(fakes(), [&] { return controlsOf(form()).recorderEdit->text() == QLatin1String("12"); }));
+    QTest::mousePress(controlsOf(form()).stopSequenceButton, Qt::RightButton);
+    QVERIFY(form().session().keysLeft().isEmpty());
+    QVERIFY(!form().session().sequenceRunning());
+    QTest::mouseRelease(controlsOf(form()).stopSequenceButton, Qt::RightButton);
+    const std::vector<AudioSample> rest = play(fakes(), 1000);
+    QVERIFY(!form().session().busy());
+    // The second key had sounded for 10 ms at most; it ends at its 500 ms.
+    QVERIFY(soundEndFrame(rest) > framesOfMs(480) && soundEndFrame(rest) <= framesOfMs(500));
     QCOMPARE(controlsOf(form()).recorderEdit->text(), QStringLiteral("12"));
+}
+
+// A click on a tone while the sequence waits for the sound stream cancels the waiting start and the sequence
+// with it: its Stop button goes, Start comes back, and nothing is on the air.
+void SequenceWindowTest::toneClickWhileTheSequenceWaitsEndsIt() {
+    showWindow();
+    fakes().stream.fail(StreamError::Lost); // gone while idle: the next start opens it again
+    fakes().stream.autoReady = false;
+    controlsOf(form()).recorderEdit->setText(QStringLiteral("12"));
+    form().playSequence();
+    QVERIFY(form().session().waitingForStream());
+    QTest::mouseClick(controlsOf(form()).burstButton, Qt::LeftButton);
+    QVERIFY(!form().session().waitingForStream() && !form().session().busy());
+    fakes().stream.becomeReady();
+    QCOMPARE(soundingFrames(play(fakes(), 1500)), 0);
+    const QString shown = QStringLiteral("sequence %1, Stop %2, Start %3, %4")
+                              .arg(form().session().sequenceRunning() ? "running" : "at rest",
+                                   controlsOf(form()).stopSequenceButton->isHidden() ? "hidden" : "shown",
+                                   controlsOf(form()).startButton->isEnabled() ? "enabled" : "locked",
+                                   form().session().onAir() ? "on the air" : "off the air");
+    QEXPECT_FAIL("", "the session keeps the sequence running once a click has cancelled its waiting start", Continue);
+    QCOMPARE(shown, QStringLiteral("sequence at rest, Stop hidden, Start enabled, off the air"));
+    QCOMPARE(fakes().messages.shown, QStringList());
 }
 
 QTEST_MAIN(SequenceWindowTest)
