@@ -1,17 +1,17 @@
-// A seeded random user against the real window, with a scripted sound device that opens late, fails,
-// completes chunks in bursts and vanishes, and millisecond timers that elapse when the monkey says.
-// It acts also from inside every wait that serves events (the stop wait, the sequence player, the close,
-// message boxes), and after every action the window must hold together. Time is the monkey's own: it
-// moves only when a timer elapses or the monkey lets time pass, and a timed tone must be over within one
-// timer period of its end, level changes and their restarts notwithstanding. A failing seed is printed;
-// PELMORA_MONKEY_SEED=N replays that seed alone, PELMORA_MONKEY_SEEDS=K runs seeds 1..K, and
-// PELMORA_MONKEY_TRACE=1 prints every action.
+// A seeded random user against the real window on the scripted sound stream. Time is the monkey's own: it
+// moves only when the monkey lets sound go by, the sound thread's blocks pulled in sizes of its choosing and
+// what the engine reports delivered at once or a block late. The stream opens late, fails and is lost; message
+// boxes, like modal ones, let sound and events go on while they are up. After every action and every block the
+// window must hold together and what is heard must agree with the session: one playback handed over at a
+// time, no timed tone heard for longer than its length, nothing heard while the session holds nothing,
+// nothing handed over once the close has begun, the recorder never typed into, and the controls showing the
+// session's state. A failing seed is printed; PELMORA_MONKEY_SEED=N replays that seed alone,
+// PELMORA_MONKEY_SEEDS=K runs seeds 1..K, and PELMORA_MONKEY_TRACE=1 prints every action.
 #include "tests/support/WindowFixture.h"
 #include "tests/support/WindowControls.h"
 #include "ToneDriving.h"
 #include "../support/ProcessFigures.h"
 #include "app/SpinEdit.h"
-#include "timer/PrecisionTimer.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -20,7 +20,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QLabel>
@@ -40,13 +39,8 @@
 
 namespace {
 constexpr int kActionsPerSeed = 10000;
-constexpr int kDefaultSeeds = 30;    // 40 to 50 s on a shared 2-core machine (1.3 to 1.7 s a seed)
-constexpr int kMaxDepth = 5;         // actions taken inside the waits of actions
-constexpr int kSoftTickCap = 4000;   // turns of waits within one outer action before the monkey unwinds
-constexpr int kHardTickCap = 200000; // turns after which a wait that still does not end is a hang
-// Timers due within one period of each other elapse in either order, so one may elapse up to a period
-// late; so may a tone end.
-constexpr int kTimerPeriodMs = 10;
+constexpr int kDefaultSeeds = 20; // about 2 s of processor time a seed
+constexpr int kMaxDepth = 3; // actions taken while message boxes are up, one inside another
 
 const QString kKeyChars = QStringLiteral("0123456789ABCDabcd*#");
 
@@ -112,102 +106,7 @@ QString randomText(Rng& r) {
     return text;
 }
 
-// The sound device as the engine meets it, with a record of what it may expect: a scripted device
-// underneath, every notification passing through here on its way to the engine. Calls the engine
-// makes out of turn (a write to a closed device, a second close) and notifications that would reach
-// a destroyed window are noted instead of passed on.
-class WatchedDevice final : public AudioOutputDevice, public AudioOutputClient {
-  public:
-    FakeAudioOutput fake;
-    QStringList faults;
-    bool isOpen = false;      // from a successful open until its Close has been delivered
-    bool openPending = false; // the Open of this playback is held back
-    bool closeRequested = false;
-    bool lost = false;
-    int writes = 0;                // chunks queued in this playback
-    bool windowGone = false;      // the window has been destroyed
-    int notesAfterDestroy = 0;   // notifications that arrived after that
-    std::function<void()> onOpen; // a playback has begun: the device opened
-
-    std::uint32_t open(const PcmFormat& format, AudioOutputClient* client, EdgeNs startAt) override {
-        if (isOpen) faults << QStringLiteral("a second device opened while one is open");
-        engine_ = client;
-        const std::uint32_t result = fake.open(format, this, startAt);
-        if (result != kDeviceOk) return result;
-        isOpen = true;
-        openPending = !fake.autoOpen;
-        closeRequested = lost = false;
-        writes = 0;
-        if (onOpen) onOpen();
-        return result;
-    }
-    void prepare(ChunkHeader* h) override {
-        use("prepare", [&] { fake.prepare(h); });
-    }
-    void write(ChunkHeader* h) override {
-        use("write", [&] { fake.write(h); });
-        ++writes;
-    }
-    void reset(EdgeNs stopAt) override {
-        use("reset", [&] { fake.reset(stopAt); });
-    }
-    void unprepare(ChunkHeader* h) override {
-        use("unprepare", [&] { fake.unprepare(h); });
-    }
-    void close() override {
-        use("close", [&] {
-            // A device reports Open before anything else of a playback, also when it closes at once.
-            if (openPending) deliverPendingOpen();
-            closeRequested = true;
-            fake.close();
-        });
-    }
-
-    void deliverPendingOpen() {
-        openPending = false;
-        fake.deliverOpen();
-    }
-    bool lose() {
-        if (!isOpen || closeRequested || lost) return false;
-        lost = true;
-        fake.loseDevice(kDeviceErrorNoDriver);
-        return true;
-    }
-
-    // AudioOutputClient: the device's notifications on their way to the engine.
-    void deviceOpened() override {
-        if (gone()) return;
-        engine_->deviceOpened();
-    }
-    void chunkPlayed(ChunkHeader* header) override {
-        if (gone()) return;
-        engine_->chunkPlayed(header);
-    }
-    void deviceClosed() override {
-        if (gone()) return;
-        isOpen = false;
-        engine_->deviceClosed();
-    }
-    void deviceLost(std::uint32_t code) override {
-        if (gone()) return;
-        engine_->deviceLost(code);
-    }
-
-  private:
-    template <typename F> void use(const char* what, F f) {
-        if (!isOpen || closeRequested)
-            faults << QStringLiteral("%1 on a device that is %2")
-                          .arg(QLatin1String(what), QLatin1String(isOpen ? "closing" : "closed"));
-        f();
-    }
-    bool gone() {
-        if (windowGone) ++notesAfterDestroy;
-        return windowGone;
-    }
-    AudioOutputClient* engine_ = nullptr;
-};
-
-// Message boxes that answer at random and, like a modal box, serve events while they are up.
+// Message boxes that answer at random and, like a modal box, let sound and events go on while they are up.
 class ModalMessages final : public RecordingMessages {
   public:
     std::function<void()> whileShown;
@@ -237,56 +136,36 @@ class ModalMessages final : public RecordingMessages {
     }
 };
 
-// The session with a note of who appends to the recorder and whether the sequence player runs.
+// The session with a note of what each start built: the tone length and the kind of signal of the tone
+// that a click took from idle to a playback (handed over at once or waiting for the stream).
 class MonkeySession final : public ToneSession {
   public:
     using ToneSession::ToneSession;
-    int recording = 0;
-    int players = 0;
     int sequences = 0; // times the player was asked to play
-    // Who is at work, innermost last: the level check (whose restart reopens the device) or Start.
-    enum class Caller { LevelCheck, Start };
-    std::vector<Caller> callers;
-    int restarts = 0;         // level checks made while a tone played
-    int lengthsInRestart = 0; // tone lengths that elapsed while a level check's restart waited
-    int inLength = 0;         // tone-length handlers under way
-    // The tone length elapsed and Start refused its click.
-    std::function<void()> onRefusedLength;
+    int restarts = 0;  // level checks made while a tone sounded
+    int startLength = 0;
+    ToneSelection::Kind startKind = ToneSelection::Kind::FreeTone;
+
+    bool holding() const { return busy() || waitingForStream() || waitingForKey(); }
+    // The start is noted before the click is passed on, as the playback may be handed over inside it; a click
+    // that started nothing leaves the note of the start that may still be waiting.
     void toggle() override {
-        callers.push_back(Caller::Start);
+        const bool idle = !holding();
+        const int waitingLength = std::exchange(startLength, toneLength());
+        const ToneSelection::Kind waitingKind = std::exchange(startKind, selection().kind);
         ToneSession::toggle();
-        callers.pop_back();
+        if (!idle || !holding()) {
+            startLength = waitingLength;
+            startKind = waitingKind;
+        }
     }
     void applyLevels() override {
-        restarts += output().playing;
-        callers.push_back(Caller::LevelCheck);
+        restarts += playing();
         ToneSession::applyLevels();
-        callers.pop_back();
-    }
-    void toneLengthElapsed() override {
-        if (!callers.empty() && callers.back() == Caller::LevelCheck && output().stopping())
-            ++lengthsInRestart;
-        // Start refuses every click during a spacing, with no channel on, or with no free-tone text; the
-        // length's click too, so a tone then plays on past its length by design.
-        if (spacingTimer()->enabled() ||
-            (singleTone().kind == ToneSelection::Kind::FreeTone && freeToneText().isEmpty()) ||
-            (!leftOn() && !rightOn())) {
-            if (onRefusedLength) onRefusedLength();
-        }
-        ++inLength;
-        ToneSession::toneLengthElapsed();
-        --inLength;
-    }
-    void recordKey(int keyIndex) override {
-        ++recording;
-        ToneSession::recordKey(keyIndex);
-        --recording;
     }
     void playSequence() override {
-        ++players;
         ++sequences;
         ToneSession::playSequence();
-        --players;
     }
 };
 
@@ -311,32 +190,32 @@ class Monkey {
 
     // What a run went through, for the summary.
     struct Stats {
-        long long actions = 0, nested = 0, opens = 0, sequences = 0, messages = 0, closedEarly = 0;
-        long long restarts = 0, lengthsInRestart = 0, fakeMs = 0;
+        long long actions = 0, nested = 0, handovers = 0, sequences = 0, messages = 0, closedEarly = 0;
+        long long restarts = 0, soundMs = 0;
         int shortest = kActionsPerSeed;
     };
     void addTo(Stats& s) const {
         s.actions += actions_;
         s.nested += nested_;
-        s.opens += opens_;
+        s.handovers += handovers_;
         s.sequences += sequences_;
         s.messages += messages_.count;
         s.closedEarly += actions_ < budget_;
         s.restarts += restarts_;
-        s.lengthsInRestart += lengthsInRestart_;
-        s.fakeMs += fakeMs_;
+        s.soundMs += framesHeard_ * 1000 / kSampleRate;
         s.shortest = std::min(s.shortest, actions_);
     }
 
   private:
     void act();
-    void tick();
-    void unwind();
+    void actInBackground();
     void check(const char* where);
     void reportFailure(const QString& what);
     void note(const char* what, int arg = 0);
     void closeWindow();
     void afterDestroy();
+    void handedOver();
+    void pull(int frames);
 
     // Actions.
     void clickHandler();
@@ -347,10 +226,8 @@ class Monkey {
     void moveLevel();
     void toggleChannel();
     void setSpinText();
-    void fireTimer();
-    void passTime();
-    void letNextElapse();
-    void driveDevice();
+    void letSoundGo(int ms);
+    void driveStream();
     void serveEvents();
     void moveFocus();
     QLineEdit* randomEdit(bool usableOnly);
@@ -359,36 +236,33 @@ class Monkey {
     const int budget_;
     Rng rng_;
     QTemporaryDir dir_;
-    WatchedDevice device_;
     FakeTimerService timers_;
+    SoundEngine engine_;
+    FakeSoundStream stream_{engine_, [this] { return timers_.nowNs(); }};
     ModalMessages messages_;
     FakeSoundCards soundCards_;
     std::unique_ptr<MonkeySession> session_;
     std::unique_ptr<MonkeyWindow> form_;
-    // One ticker per depth: Qt does not fire a timer again inside its own handler, so each level of
-    // nested waits has a ticker of its own.
-    std::array<std::unique_ptr<QTimer>, kMaxDepth + 1> tickers_;
     int actions_ = 0;
-    int nested_ = 0; // actions taken inside a wait
-    int opens_ = 0;
+    int nested_ = 0; // actions taken while a message box was up
+    int handovers_ = 0;
     int sequences_ = 0;
-    int depth_ = 0;
-    int ticks_ = 0; // turns of waits since the last outer action began
-    int stepBegan_ = 0;
-    int closeAt_ = -1;
     int restarts_ = 0;
-    int lengthsInRestart_ = 0;
-    std::int64_t fakeMs_ = 0;
-    // When the tone now playing is due to end, if it is timed: the due time of the length timer seen
-    // running while it plays, kept across a level change's restart (which leaves the length running).
-    std::optional<std::int64_t> toneDue_;
-    // The tone now playing has no end by design: the length elapsed and Start refused its click, or the
-    // tone started while the length's handler was under way, which switches the length off when done.
-    bool toneEndless_ = false;
+    int depth_ = 0;
+    int closeAt_ = -1;
+    int recording_ = 0; // the session is telling the window of the keys played
+    // What is heard, in frames pulled since the start.
+    std::int64_t framesHeard_ = 0;
+    // From this frame on the session has held nothing (no playback handed over, none waiting); -1 while it holds one.
+    std::int64_t quietFrom_ = -1;
+    bool out_ = false; // a playback was handed over and the session has not let it go
+    // The playback handed over last when it is a timed tone: its length and the first and last frames heard of it.
+    std::int64_t toneFrames_ = 0;
+    std::int64_t toneFirst_ = -1;
+    std::int64_t toneLast_ = -1;
     bool ended_ = false;
     bool closeBegun_ = false; // the window's close has begun (by any way)
     bool windowClosed_ = false;
-    int opensAtClose_ = 0;
     bool editingRecorder_ = false; // the monkey itself pastes into or sets the recorder
     QString recorderText_;
     QString failure_;
@@ -404,8 +278,13 @@ class Monkey {
 };
 
 QString Monkey::run() {
-    session_ = std::make_unique<MonkeySession>(SessionServices{device_, timers_, messages_});
+    session_ = std::make_unique<MonkeySession>(SessionServices{stream_, timers_, messages_});
+    // Before the window's own connection and after it: the keys the session tells the window of.
+    QObject::connect(session_.get(), &ToneSession::recordedKeysChanged, [this] { ++recording_; });
     form_ = std::make_unique<MonkeyWindow>(WindowServices{*session_, messages_, soundCards_});
+    QObject::connect(session_.get(), &ToneSession::recordedKeysChanged, [this] { --recording_; });
+    QObject::connect(session_.get(), &ToneSession::playbackStarting, [this] { handedOver(); });
+    QObject::connect(session_.get(), &ToneSession::transmissionEnded, [this] { out_ = false; });
     MonkeyWindow& f = *form_;
     f.settingsDir = dir_.path();
     f.session().levelApplyTimer()->setInterval(24 * 3600 * 1000); // the level check runs when the monkey says, not by the clock
@@ -417,8 +296,8 @@ QString Monkey::run() {
     messages_.answer = [this] { return rng_.oneIn(2); };
     messages_.whileShown = [this] {
         if (ended_ || depth_ >= kMaxDepth || !rng_.oneIn(2)) return;
-        for (int i = 1 + rng_.below(4); i > 0; --i)
-            QCoreApplication::processEvents();
+        for (int i = 1 + rng_.below(3); i > 0 && !ended_; --i)
+            actInBackground();
     };
     recorderText_ = controlsOf(f).recorderEdit->text();
     // The text is read from the edit: after a change made inside textEdited (the input limit), Qt still emits
@@ -427,7 +306,7 @@ QString Monkey::run() {
         if (!form_) return;
         const QString now = controlsOf(form_).recorderEdit->text();
         const QString before = std::exchange(recorderText_, now);
-        if (session_->recording > 0 || editingRecorder_) return;
+        if (recording_ > 0 || editingRecorder_) return;
         // Anything else may only take characters away (Delete, clearing, a sequence's start).
         const qsizetype removed = before.size() - now.size();
         qsizetype p = 0;
@@ -444,44 +323,21 @@ QString Monkey::run() {
             if (keysOf(text) != text)
                 reportFailure(QStringLiteral("preset %1 holds \"%2\"").arg(n).arg(text.left(40)));
         });
-
-    // A playback opened by a level change's restart goes on with the tone it restarted; any other is a
-    // new tone, timed or not as the length timer will show.
-    device_.onOpen = [this] {
-        if (!form_) return;
-        if (!session_->callers.empty() && session_->callers.back() == MonkeySession::Caller::LevelCheck) return;
-        toneDue_.reset();
-        toneEndless_ = session_->inLength > 0;
-    };
-    session_->onRefusedLength = [this] { toneEndless_ = true; };
     f.onClose = [this] {
         note("close begins");
-        if (!closeBegun_) opensAtClose_ = device_.fake.opens;
         closeBegun_ = true;
     };
     if (rng_.oneIn(3)) closeAt_ = rng_.below(budget_);
-    for (int d = 1; d <= kMaxDepth; ++d) {
-        tickers_[std::size_t(d)] = std::make_unique<QTimer>();
-        QObject::connect(tickers_[std::size_t(d)].get(), &QTimer::timeout, [this, d] {
-            if (depth_ == d) tick();
-        });
-        tickers_[std::size_t(d)]->start(0);
-    }
 
-    while (!ended_ && actions_ < budget_) {
-        ticks_ = 0;
-        stepBegan_ = actions_ + 1;
+    while (!ended_ && actions_ < budget_)
         act();
-    }
-    // The window closes at the end, from the top; its waits are served by the monkey unwinding.
+    // The window closes at the end, from the top; then sound goes on a while, and nothing may be heard.
     ended_ = true;
-    ticks_ = 0;
     ++depth_;
     if (!windowClosed_) closeWindow();
     --depth_;
-    for (auto& ticker : tickers_)
-        if (ticker) ticker->stop();
     check("after the close");
+    letSoundGo(500);
     afterDestroy();
     return failure_;
 }
@@ -490,15 +346,16 @@ void Monkey::note(const char* what, int arg) {
     Entry& last = log_[std::size_t((logged_ + int(log_.size()) - 1) % int(log_.size()))];
     if (logged_ > 0 && last.what == what && last.action == actions_ && last.depth == depth_ &&
         last.arg == arg) {
-        ++last.repeats; // a wait turning over
+        ++last.repeats;
         return;
     }
     log_[std::size_t(logged_++ % int(log_.size()))] = Entry{actions_, depth_, what, arg, 1};
     static const bool trace = qEnvironmentVariableIsSet("PELMORA_MONKEY_TRACE");
-    if (trace)
-        qInfo("#%d %s %s(%d) closing=%d playing=%d closed=%d open=%d opens=%d", actions_,
-              qPrintable(QString(depth_, u'>')), what, arg, form_->session().closing(), form_->session().output().playing,
-              form_->session().output().deviceIdle, device_.isOpen, device_.fake.opens);
+    if (trace && form_)
+        qInfo("#%d %s %s(%d) closing=%d busy=%d playing=%d sequence=%d stream=%d heard=%lld", actions_,
+              qPrintable(QString(depth_, u'>')), what, arg, session_->closing(), session_->busy(),
+              session_->playing(), session_->sequenceRunning(), stream_.ready(),
+              static_cast<long long>(framesHeard_));
 }
 
 void Monkey::reportFailure(const QString& what) {
@@ -517,37 +374,6 @@ void Monkey::reportFailure(const QString& what) {
                    .arg(actions_)
                    .arg(what, recent.join(QStringLiteral(", ")));
     ended_ = true;
-}
-
-void Monkey::tick() {
-    if (++ticks_ > kHardTickCap) {
-        reportFailure(QStringLiteral("a wait inside action %1 does not end").arg(stepBegan_));
-        qFatal("%s", qPrintable(failure_));
-    }
-    if (ended_ || actions_ >= budget_ || depth_ >= kMaxDepth || ticks_ > kSoftTickCap)
-        unwind();
-    else
-        act();
-}
-
-// Only what lets the waits end: the sequence stopped, a held-back open delivered, the earliest timer.
-void Monkey::unwind() {
-    if (!form_->session().keysLeft().isEmpty()) {
-        note("unwind: stop sequence");
-        form_->stopSequence();
-    } else if (device_.openPending) {
-        note("unwind: deliver open");
-        device_.deliverPendingOpen();
-    } else if (!timers_.pending().empty()) {
-        note("unwind: fire timer");
-        letNextElapse();
-    } else {
-        note("unwind: complete");
-        // Events the fake posted before the event being handled now are not served by a nested loop
-        // of the glib dispatcher until something new is posted: deliver them by hand.
-        if (!device_.fake.completeOne()) settle();
-    }
-    check("unwinding");
 }
 
 void Monkey::act() {
@@ -574,10 +400,10 @@ void Monkey::act() {
             toggleChannel();
         else if (r < 55)
             setSpinText();
-        else if (r < 66)
-            fireTimer();
+        else if (r < 76)
+            letSoundGo(0);
         else if (r < 84)
-            driveDevice();
+            driveStream();
         else if (r < 96)
             serveEvents();
         else
@@ -585,6 +411,56 @@ void Monkey::act() {
     }
     check("after an action");
     --depth_;
+}
+
+// While a message box is up the user cannot reach the window; sound and the stream go on.
+void Monkey::actInBackground() {
+    ++actions_;
+    ++nested_;
+    ++depth_;
+    const int r = rng_.below(3);
+    if (r == 0)
+        letSoundGo(0);
+    else if (r == 1)
+        driveStream();
+    else
+        serveEvents();
+    check("while a message box is up");
+    --depth_;
+}
+
+void Monkey::handedOver() {
+    ++handovers_;
+    if (closeBegun_) reportFailure(QStringLiteral("a playback was handed over after the window began to close"));
+    if (out_) reportFailure(QStringLiteral("a playback was handed over while the one before was still out"));
+    out_ = true;
+    quietFrom_ = -1;
+    // A single tone ends by its length (a call by its tones); a sequence's keys are not looked at here.
+    toneFirst_ = toneLast_ = -1;
+    const bool timedTone = !session_->sequenceRunning() && session_->startKind != ToneSelection::Kind::Selcall &&
+                           session_->startLength > 0;
+    toneFrames_ = timedTone ? framesOfMs(session_->startLength) : 0;
+}
+
+// One block as the sound thread pulls it, held against what the session holds.
+void Monkey::pull(int frames) {
+    if (session_ && !session_->busy() && quietFrom_ < 0) quietFrom_ = framesHeard_;
+    const std::vector<AudioSample> block = stream_.pull(frames);
+    for (int i = 0; i < frames; ++i) {
+        if (block[std::size_t(i) * kChannels] == 0 && block[std::size_t(i) * kChannels + 1] == 0) continue;
+        const std::int64_t at = framesHeard_ + i;
+        if (quietFrom_ >= 0)
+            return reportFailure(QStringLiteral("sound heard at frame %1 while the session held nothing since frame %2")
+                                     .arg(at)
+                                     .arg(quietFrom_));
+        if (toneFirst_ < 0) toneFirst_ = at;
+        toneLast_ = at;
+    }
+    framesHeard_ += frames;
+    if (toneFrames_ > 0 && toneFirst_ >= 0 && toneLast_ - toneFirst_ >= toneFrames_)
+        reportFailure(QStringLiteral("a tone of %1 frames was heard for %2 frames")
+                          .arg(toneFrames_)
+                          .arg(toneLast_ - toneFirst_ + 1));
 }
 
 void Monkey::clickHandler() {
@@ -769,8 +645,7 @@ void Monkey::moveLevel() {
                                                     Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End};
         QTest::keyClick(bar, rng_.pick(keys));
     }
-    // Sometimes the level check's second is over at once: its restart then meets whatever the monkey
-    // does inside the restart's stop wait (a timer elapsing, Start, ...).
+    // Sometimes the level check's second is over at once: the tone sounding begins anew at the new level.
     if (rng_.oneIn(3) && form_->session().levelApplyTimer()->isActive()) {
         note("level check");
         form_->session().applyLevels();
@@ -827,82 +702,46 @@ void Monkey::setSpinText() {
     }
 }
 
-void Monkey::fireTimer() {
-    if (timers_.pending().empty() || rng_.oneIn(4)) {
-        passTime();
-        return;
-    }
-    letNextElapse();
-    if (rng_.oneIn(2)) settle();
-}
 
-// The clock moves on by a step, or only as far as the next timer, which then elapses.
-void Monkey::passTime() {
-    static const std::array<int, 6> steps = {1, 5, kTimerPeriodMs, 50, 300, 2000};
-    const int step = rng_.pick(steps);
-    note("time passes", step);
-    settle(); // the clock moves on only once what the UI thread has been handed is served
-    const std::int64_t until = timers_.now() + step;
-    for (const FakeTimerService::Event& e : timers_.pending()) {
-        if (e.dueMs <= until) {
-            letNextElapse();
-            return;
-        }
-    }
-    timers_.setNow(until);
-}
-
-// The next timer elapses: one of those due within a period of the earliest. Before the clock moves on,
-// everything the UI thread has been handed is served, so a timer that elapsed earlier has had its
-// handler run (or been dropped) by then.
-void Monkey::letNextElapse() {
-    for (bool served = false;; served = true) {
-        const std::vector<FakeTimerService::Event>& pending = timers_.pending();
-        if (pending.empty()) return;
-        std::int64_t earliest = pending.front().dueMs;
-        for (const FakeTimerService::Event& e : pending)
-            earliest = std::min(earliest, e.dueMs);
-        std::vector<const FakeTimerService::Event*> soonest;
-        for (const FakeTimerService::Event& e : pending)
-            if (e.dueMs <= earliest + kTimerPeriodMs) soonest.push_back(&e);
-        const FakeTimerService::Event& next = *soonest[std::size_t(rng_.below(int(soonest.size())))];
-        if (next.dueMs > timers_.now() && !served) {
-            settle(); // may set or kill events: choose again
-            continue;
-        }
-        const std::uint32_t id = next.id;
-        timers_.setNow(std::max(timers_.now(), next.dueMs));
-        note("fire", int(id));
-        timers_.fire(id);
-        return;
+// Sound goes by for `ms` (chosen at random when 0): blocks of one size pulled while the stream is ready, the
+// clock moving with them, what the engine reported mostly delivered after each block and sometimes left for
+// the next one or the event loop.
+void Monkey::letSoundGo(int ms) {
+    static const std::array<int, 6> blocks = {1, 5, 10, 10, 23, 50};
+    static const std::array<int, 7> spans = {1, 10, 20, 50, 200, 600, 2000};
+    if (ms == 0) ms = rng_.pick(spans);
+    const int blockMs = std::max(rng_.pick(blocks), ms / 10); // at most 10 blocks a turn
+    note("sound", ms);
+    for (int t = 0; t < ms && failure_.isEmpty(); t += blockMs) {
+        if (stream_.ready()) pull(blockMs * kSampleRate / 1000);
+        timers_.setNow(timers_.now() + blockMs);
+        if (!rng_.oneIn(4)) session_->deliverSoundEvents();
+        settle();
+        check("while sound goes by");
     }
 }
 
-void Monkey::driveDevice() {
-    FakeAudioOutput& fake = device_.fake;
-    const int which = rng_.below(10);
-    note("device", which);
+void Monkey::driveStream() {
+    const int which = rng_.below(8);
+    note("stream", which);
+    static const std::array<StreamError, 8> errors = {StreamError::NoServer, StreamError::NoOutput,
+                                                      StreamError::NoSuchOutput, StreamError::Busy,
+                                                      StreamError::BadFormat, StreamError::NotAnswering,
+                                                      StreamError::Lost, StreamError::Failed};
     switch (which) {
     case 0:
+        stream_.autoReady = !rng_.oneIn(3);
+        break;
     case 1:
     case 2:
-        for (int i = 1 + rng_.below(3); i > 0; --i)
-            fake.completeOne();
+        stream_.becomeReady(); // answers an open that waits
         break;
     case 3:
-        fake.autoOpen = !rng_.oneIn(3);
+        if (rng_.oneIn(3)) stream_.openError = rng_.pick(errors);
+        else stream_.openError.reset();
         break;
     case 4:
-    case 5:
-        if (device_.openPending) device_.deliverPendingOpen();
-        break;
-    case 6: {
-        static const std::array<std::uint32_t, 8> codes = {1, 2, 4, 6, 32, 77, 0xFFFFFFFFu, 0};
-        fake.openResult = rng_.oneIn(3) ? rng_.pick(codes) : kDeviceOk;
-        break;
-    }
-    case 7:
-        if (rng_.oneIn(3)) device_.lose();
+        if (rng_.oneIn(3)) stream_.fail(rng_.pick(errors)); // an open refused, or a ready stream lost
         break;
     default:
         settle();
@@ -915,7 +754,7 @@ void Monkey::serveEvents() {
     if (rng_.oneIn(2))
         settle();
     else
-        QCoreApplication::processEvents(); // the monkey's own turn comes round inside too
+        QCoreApplication::processEvents(); // what the engine reported comes through its notifier too
 }
 
 void Monkey::moveFocus() {
@@ -952,46 +791,31 @@ void Monkey::closeWindow() {
 }
 
 void Monkey::check(const char* where) {
-    if (!failure_.isEmpty()) return;
+    if (!failure_.isEmpty() || !form_) return;
     MonkeyWindow& f = *form_;
-    const ToneOutput& e = f.session().output();
-    const FakeAudioOutput& fake = device_.fake;
+    const MonkeySession& s = *session_;
     auto fail = [&](const QString& what) { reportFailure(what + QStringLiteral(" (") + QLatin1String(where) + u')'); };
-    if (!device_.faults.isEmpty()) return fail(device_.faults.front());
-    if (fake.mostOpenAtOnce > 1 || fake.openNow < 0 || fake.openNow > 1)
-        return fail(QStringLiteral("devices open: %1 now, %2 at once")
-                        .arg(fake.openNow)
-                        .arg(fake.mostOpenAtOnce));
-    const int queued = e.chunksWritten - e.chunksPlayed;
-    if (queued < 0 || queued > 2)
-        return fail(QStringLiteral("written %1, played %2").arg(e.chunksWritten).arg(e.chunksPlayed));
-    if (e.playing && e.deviceIdle) return fail(QStringLiteral("a tone plays on a closed device"));
-    if (e.playing && !toneEndless_ && f.session().toneLengthTimer()->enabled()) {
-        if (const FakeTimerService::Event* length = timers_.find(f.session().toneLengthTimer()->eventId()))
-            toneDue_ = std::min(toneDue_.value_or(length->dueMs), length->dueMs);
-    }
-    if (e.playing && !toneEndless_ && toneDue_ && timers_.now() > *toneDue_ + kTimerPeriodMs)
-        return fail(QStringLiteral("a tone due to end at %1 ms still plays at %2 ms")
-                        .arg(*toneDue_)
-                        .arg(timers_.now()));
-    if (e.deviceIdle != !device_.isOpen || e.deviceOpen != device_.isOpen)
-        return fail(QStringLiteral("engine closed=%1 handle=%2, device open=%3")
-                        .arg(e.deviceIdle)
-                        .arg(e.deviceOpen)
-                        .arg(device_.isOpen));
-    // "&STOP" from the chunks queued after the device reported open until it reported its close.
-    const bool stop = device_.isOpen && device_.writes > 0;
-    if (controlsOf(f).startButton->text() != (stop ? QStringLiteral("&STOP") : QStringLiteral("&Start")))
-        return fail(QStringLiteral("caption %1 with %2 chunks written, device open %3")
+    if (!s.busy()) out_ = false;
+    const bool playing = s.playing();
+    if (controlsOf(f).startButton->text() != (playing ? QStringLiteral("&STOP") : QStringLiteral("&Start")))
+        return fail(QStringLiteral("caption %1 while the session says playing %2")
                         .arg(controlsOf(f).startButton->text())
-                        .arg(device_.writes)
-                        .arg(device_.isOpen));
-    if (controlsOf(f).ledOnImage->isHidden() == stop || controlsOf(f).ledOffImage->isHidden() != stop)
+                        .arg(playing));
+    if (controlsOf(f).ledOnImage->isHidden() == playing || controlsOf(f).ledOffImage->isHidden() != playing)
         return fail(QStringLiteral("LED pictures do not follow the caption"));
-    if (controlsOf(f).freeToneEdit->isEnabled() == device_.isOpen)
-        return fail(QStringLiteral("free-tone edit enabled while the device is open"));
-    if (closeBegun_ && fake.opens != opensAtClose_)
-        return fail(QStringLiteral("the device was opened after the window began to close"));
+    if (!controlsOf(f).freeToneEdit->isEnabled() && !s.busy())
+        return fail(QStringLiteral("free-tone edit locked with no playback out"));
+    if (controlsOf(f).freeToneEdit->text() != s.freeToneText())
+        return fail(QStringLiteral("free-tone edit shows \"%1\", the session holds \"%2\"")
+                        .arg(controlsOf(f).freeToneEdit->text().left(40), s.freeToneText().left(40)));
+    if (controlsOf(f).recorderEdit->text() != s.recordedKeys())
+        return fail(QStringLiteral("recorder shows \"%1\", the session holds \"%2\"")
+                        .arg(controlsOf(f).recorderEdit->text().left(40), s.recordedKeys().left(40)));
+    const bool running = s.sequenceRunning();
+    if (controlsOf(f).stopSequenceButton->isHidden() == running || controlsOf(f).playSequenceButton->isHidden() != running ||
+        controlsOf(f).playSequenceButton->isEnabled() == running || controlsOf(f).startButton->isEnabled() == running ||
+        controlsOf(f).toneLengthEdit->isEnabled() == running || controlsOf(f).spacingEdit->isEnabled() == running)
+        return fail(QStringLiteral("sequence controls do not show a sequence %1").arg(running ? "running" : "at rest"));
     if (closeBegun_ && !f.isVisible()) windowClosed_ = ended_ = true; // the run ends with the window
     if (controlsOf(f).leftLevelSlider->value() != controlsOf(f).rightLevelSlider->value()) return fail(QStringLiteral("level bars differ"));
     for (auto [box, bar, label] : {std::tuple{controlsOf(f).leftChannelCheck, controlsOf(f).leftLevelSlider, controlsOf(f).leftLevelLabel},
@@ -1008,42 +832,27 @@ void Monkey::check(const char* where) {
         return fail(QStringLiteral("preset boxes and selection %1 disagree").arg(f.session().selectedPreset()));
     if (controlsOf(f).presetPanel->isHidden() == controlsOf(f).ctcssPanel->isHidden())
         return fail(QStringLiteral("both or no tone panels show"));
-    if (session_->players == 0 && (!controlsOf(f).stopSequenceButton->isHidden() || controlsOf(f).playSequenceButton->isHidden() ||
-                           !controlsOf(f).playSequenceButton->isEnabled() || !controlsOf(f).startButton->isEnabled() ||
-                           !controlsOf(f).toneLengthEdit->isEnabled() || !controlsOf(f).spacingEdit->isEnabled()))
-        return fail(QStringLiteral("controls left locked with no sequence playing"));
 }
 
-// The window goes; nothing may reach it afterwards, whatever the device and the timers still hold.
+// The window and the session go, as at the program's end; the sound thread may still pull a few blocks and
+// the stream still answer: nothing is heard and nothing reaches what has gone.
 void Monkey::afterDestroy() {
-    opens_ = device_.fake.opens;
     sequences_ = session_->sequences;
     restarts_ = session_->restarts;
-    lengthsInRestart_ = session_->lengthsInRestart;
-    fakeMs_ = timers_.now();
-    const std::size_t calls = device_.fake.calls.size();
     const int shown = messages_.count;
-    const int events = timers_.setEventCalls();
-    device_.windowGone = true;
     form_.reset();
-    session_.reset(); // the program ends with its window
-    if (device_.openPending) device_.deliverPendingOpen();
-    while (device_.fake.completeOne()) {
+    session_.reset();
+    stream_.becomeReady();
+    for (int i = 0; i < 5; ++i) {
+        const std::vector<AudioSample> block = stream_.pull(441);
+        if (soundingFrames(block) != 0 && failure_.isEmpty())
+            reportFailure(QStringLiteral("sound heard after the window was destroyed"));
     }
-    device_.lose();
-    settle();
-    while (!timers_.pending().empty())
-        timers_.fire(timers_.pending().front().id);
+    stream_.fail(StreamError::Lost);
     settle();
     QCoreApplication::processEvents();
-    if (!failure_.isEmpty()) return;
-    if (device_.isOpen)
-        return reportFailure(QStringLiteral("the device is still open after the window was destroyed"));
-    if (device_.notesAfterDestroy != 0)
-        return reportFailure(QStringLiteral("%1 device notifications were left for the destroyed window")
-                        .arg(device_.notesAfterDestroy));
-    if (device_.fake.calls.size() != calls || messages_.count != shown || timers_.setEventCalls() != events)
-        return reportFailure(QStringLiteral("something ran after the window was destroyed"));
+    if (failure_.isEmpty() && messages_.count != shown)
+        reportFailure(QStringLiteral("a message was shown after the window was destroyed"));
 }
 
 std::uint64_t envNumber(const char* name, std::uint64_t fallback) {
@@ -1059,7 +868,7 @@ class MonkeyTest : public QObject {
   private slots:
     void randomUseKeepsTheWindowConsistent();
     void startStopEndurance();
-    void closeDuringALevelRestartStartsNothing();
+    void closeRightAfterALevelRestartSoundsNothing();
 };
 
 void MonkeyTest::randomUseKeepsTheWindowConsistent() {
@@ -1079,28 +888,23 @@ void MonkeyTest::randomUseKeepsTheWindowConsistent() {
         if (!failure.isEmpty()) QFAIL(qPrintable(failure));
         monkey.addTo(stats);
     }
-    qInfo("monkey: %zu seeds, %lld actions (%lld inside waits), %lld device opens, %lld sequence requests, "
-          "%lld messages, %lld windows closed mid-run (shortest run %d actions), %lld level checks while a "
-          "tone played (%lld tone lengths elapsed inside a restart's stop wait), %lld s of fake time, %lld ms",
-          seeds.size(), stats.actions, stats.nested, stats.opens, stats.sequences, stats.messages,
-          stats.closedEarly, stats.shortest, stats.restarts, stats.lengthsInRestart, stats.fakeMs / 1000,
-          clock.elapsed());
+    qInfo("monkey: %zu seeds, %lld actions (%lld while message boxes were up), %lld playbacks handed over, "
+          "%lld sequence requests, %lld messages, %lld windows closed mid-run (shortest run %d actions), %lld level "
+          "checks while a tone sounded, %lld s of sound, %lld ms",
+          seeds.size(), stats.actions, stats.nested, stats.handovers, stats.sequences, stats.messages,
+          stats.closedEarly, stats.shortest, stats.restarts, stats.soundMs / 1000, clock.elapsed());
 }
 
-// Start and stop through the window over and over, every notification delivered: the same calls
-// each time, the counters back in step, nothing left behind.
+// Start and stop through the window over and over, each heard and reported: the caption following, nothing
+// heard after each stop, nothing left behind.
 void MonkeyTest::startStopEndurance() {
     constexpr int kCycles = 10000;
     const int rssStart = static_cast<int>(rssKb());
     WindowUnderTest t;
     MainWindow& form = *t.form;
-    FakeAudioOutput& device = t.fakes->device;
-    const std::vector<std::string> cycle = {"open",  "prepare", "write",     "prepare",   "write", "write",
-                                            "reset", "reset",   "unprepare", "unprepare", "close"};
     int rssWarm = 0;
     int dtmf = 0;
     for (int i = 0; i < kCycles; ++i) {
-        device.calls.clear();
         switch (i % 3) {
         case 0:
             form.playFreeTone();
@@ -1113,22 +917,16 @@ void MonkeyTest::startStopEndurance() {
             ++dtmf;
             break;
         }
-        settle();
-        device.completeOne(); // one chunk has played and is queued again
-        settle();
+        const bool heard = soundingFrames(play(*t.fakes, 10)) > 0;
         QCOMPARE(controlsOf(form).startButton->text(), QStringLiteral("&STOP"));
         form.toggle();
-        QVERIFY(device.calls == cycle);
-        QCOMPARE(form.session().output().chunksWritten, 3);
-        QCOMPARE(form.session().output().chunksPlayed, 3);
-        QVERIFY(form.session().output().deviceIdle && !form.session().output().playing && device.openNow == 0);
+        const bool heardAfter = soundingFrames(play(*t.fakes, 10)) > 0;
+        if (!heard || heardAfter || form.session().busy())
+            QFAIL(qPrintable(QStringLiteral("cycle %1: heard %2, heard after the stop %3").arg(i).arg(heard).arg(heardAfter)));
         if (i == 99) rssWarm = static_cast<int>(rssKb());
     }
     const int rssEnd = static_cast<int>(rssKb());
-    QCOMPARE(device.opens, kCycles);
-    QCOMPARE(device.mostOpenAtOnce, 1);
     QCOMPARE(t.fakes->messages.shown, QStringList());
-    QVERIFY(t.fakes->timers.pending().empty()); // every length timer was switched off by its stop
     QCOMPARE(controlsOf(form).recorderEdit->text().size(), dtmf);
     QCOMPARE(controlsOf(form).startButton->text(), QStringLiteral("&Start"));
     qInfo("endurance: %d start/stop cycles; VmRSS %d KiB at start, %d KiB after 100 cycles, %d KiB after %d",
@@ -1138,26 +936,22 @@ void MonkeyTest::startStopEndurance() {
 #endif
 }
 
-// Closing the window while a level change restarts the tone (the restart waits for the device to
-// close) must not let the restart open the device again after the close.
-void MonkeyTest::closeDuringALevelRestartStartsNothing() {
+// The window closed right after a level check has handed the engine the tone begun anew: neither the
+// restarted tone nor anything else is heard afterwards.
+void MonkeyTest::closeRightAfterALevelRestartSoundsNothing() {
     QTemporaryDir dir;
     WindowUnderTest t;
     MainWindow& form = *t.form;
     form.settingsDir = dir.path();
     form.playBurst();
-    settle();
-    QVERIFY(t.fakes->device.isOpen);
+    QVERIFY(soundingFrames(play(*t.fakes, 20)) > 0);
     controlsOf(form).leftLevelSlider->setValue(12);
-    QTimer closer; // a timer, so that the restart's stop wait serves it
-    closer.setSingleShot(true);
-    QObject::connect(&closer, &QTimer::timeout, &form, [&form] { form.close(); });
-    closer.start(0);
     form.session().applyLevels();
-    settle();
+    form.close();
     QVERIFY(form.session().closing());
-    QCOMPARE(t.fakes->device.opens, 1);
-    QVERIFY(!t.fakes->device.isOpen && !form.session().output().playing && form.session().output().deviceIdle);
+    QCOMPARE(soundingFrames(play(*t.fakes, 100)), 0);
+    QVERIFY(!form.session().busy());
+    QVERIFY(!form.session().playing());
 }
 
 QTEST_MAIN(MonkeyTest)
