@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <sys/wait.h>
@@ -82,8 +83,11 @@ int freeLocalPort() {
 RigctldProcess::RigctldProcess() {
     const int port = freeLocalPort();
     const std::string portText = std::to_string(port);
+    const pid_t test = ::getpid();
     pid_ = ::fork();
     if (pid_ == 0) {
+        // It ends with the test, also with one that a sanitizer stops midway.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != test) ::_exit(127);
         // Its standard output goes nowhere; its error output stays the test's.
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, STDOUT_FILENO);
