@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 QString openErrorText(StreamError error, const QString& detail) {
@@ -152,6 +153,7 @@ void ToneSession::toggle() {
     if (waiting_ != Waiting::Nothing) {
         sequenceLeft_.clear();
         dropWaiting();
+        if (std::exchange(activeIsSequence_, false) && sequenceRunning_) setSequenceRunning(false);
         updateOnAir();
         return;
     }

@@ -60,7 +60,6 @@ void SequenceWindowTest::toneClickWhileTheSequenceWaitsEndsIt() {
                                    controlsOf(form()).stopSequenceButton->isHidden() ? "hidden" : "shown",
                                    controlsOf(form()).startButton->isEnabled() ? "enabled" : "locked",
                                    form().session().onAir() ? "on the air" : "off the air");
-    QEXPECT_FAIL("", "the session keeps the sequence running once a click has cancelled its waiting start", Continue);
     QCOMPARE(shown, QStringLiteral("sequence at rest, Stop hidden, Start enabled, off the air"));
     QCOMPARE(fakes().messages.shown, QStringList());
 }
