@@ -71,6 +71,10 @@ bool HamlibPttPort::configure() {
     return true;
 }
 
+namespace {
+constexpr int kOpenRetries = 2;
+} // namespace
+
 bool HamlibPttPort::open() {
     if (open_) return true;
     if (!rig_) {
@@ -85,7 +89,11 @@ bool HamlibPttPort::open() {
             return false;
         }
     }
-    if (!check(rig_open(rig_), "open")) return false;
+    // Hamlib waits only about half a second for a rig's (or rigctld's) first answer: on a busy machine that
+    // answer can come late, and a later try then finds the rig answering.
+    int result = rig_open(rig_);
+    for (int retry = 0; retry < kOpenRetries && result != RIG_OK; ++retry) result = rig_open(rig_);
+    if (!check(result, "open")) return false;
     open_ = true;
     return unkey();
 }
