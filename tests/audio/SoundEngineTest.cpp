@@ -3,6 +3,7 @@
 #include "audio/engine/SoundEngine.h"
 
 #include "audio/SignalGenerator.h"
+#include "tests/support/ReferenceSound.h"
 #include "tones/LevelToAmplitude.h"
 #include "tones/SelcallCall.h"
 #include "tones/SelcallStandards.h"
@@ -60,27 +61,6 @@ std::vector<AudioSample> pull(SoundEngine& engine, std::int64_t total, int block
     for (std::int64_t at = 0; at < total; at += block) {
         const int frames = static_cast<int>(std::min<std::int64_t>(block, total - at));
         engine.render(out.data() + at * kChannels, frames, 1'000'000'000 + at * 1'000'000'000 / kSampleRate);
-    }
-    return out;
-}
-
-// What the generator alone renders for one signal of `frames` frames, as the render tool drives it.
-std::vector<AudioSample> reference(const PlaybackStep& step, const PlaybackLevels& levels, std::int64_t frames) {
-    SignalGenerator generator;
-    generator.allocate();
-    generator.leftAmplitude = levels.leftAmplitude;
-    generator.rightAmplitude = levels.rightAmplitude;
-    generator.riseFrames = levels.riseFrames;
-    generator.frequency = step.frequency;
-    generator.secondFrequency = step.secondFrequency;
-    generator.callTones = step.call;
-    generator.dcsCodeword = step.dcsCodeword;
-    generator.resetPhases();
-    generator.prepareOutput(step.dtmfKey);
-    std::vector<AudioSample> out(static_cast<std::size_t>(frames) * kChannels);
-    for (std::int64_t at = 0; at < frames; at += 11025) {
-        const auto part = static_cast<std::uint32_t>(std::min<std::int64_t>(11025, frames - at));
-        generator.renderChunk(out.data() + at * kChannels, part * kBytesPerFrame);
     }
     return out;
 }
