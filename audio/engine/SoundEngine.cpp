@@ -36,26 +36,21 @@ SoundEngine::~SoundEngine() {
 
 // ---- The window's thread --------------------------------------------------------------------------------
 
-bool SoundEngine::pushCommand(const Command& command) {
-    if (!commands_.push(command)) return false;
-    return true;
-}
-
 bool SoundEngine::play(std::unique_ptr<Playback> playback) {
     if (!playback) return false;
-    if (!pushCommand({CommandKind::Play, playback.get(), playback->id()})) return false;
+    if (!commands_.push({CommandKind::Play, playback.get(), playback->id()})) return false;
     playback.release();
     return true;
 }
 
-void SoundEngine::stop(std::uint32_t id) { pushCommand({CommandKind::Stop, nullptr, id}); }
+void SoundEngine::stop(std::uint32_t id) { commands_.push({CommandKind::Stop, nullptr, id}); }
 
 void SoundEngine::replace(std::unique_ptr<Playback> playback) {
     if (!playback) return;
-    if (pushCommand({CommandKind::Replace, playback.get(), playback->id()})) playback.release();
+    if (commands_.push({CommandKind::Replace, playback.get(), playback->id()})) playback.release();
 }
 
-void SoundEngine::endAfterStep(std::uint32_t id) { pushCommand({CommandKind::EndAfterStep, nullptr, id}); }
+void SoundEngine::endAfterStep(std::uint32_t id) { commands_.push({CommandKind::EndAfterStep, nullptr, id}); }
 
 void SoundEngine::deliver(SoundEngineListener& listener) {
     if (eventFd_ >= 0) {
@@ -108,10 +103,9 @@ void SoundEngine::wake() {
 }
 
 void SoundEngine::retire(Playback* playback) {
-    if (!retired_.push(playback)) {
-        // Cannot happen while the window's thread keeps fewer playbacks out than the queue holds; losing
-        // the memory beats freeing it here.
-    }
+    // The queue holds more playbacks than the window's thread ever has out; were it full, losing the
+    // memory would still beat freeing it here.
+    static_cast<void>(retired_.push(playback));
     notified_ = true;
 }
 

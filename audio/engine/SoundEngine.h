@@ -90,7 +90,6 @@ private:
     };
     static constexpr std::size_t kQueueSize = 256;
 
-    bool pushCommand(const Command& command);
     void takeCommands(EdgeNs atNs);
     void endCurrent(EdgeNs atNs);
     void retire(Playback* playback);
