@@ -1,5 +1,5 @@
 #pragma once
-// View > Live view: what goes to the transmitter, drawn from the last chunk the output engine rendered
+// View > Live view: what goes to the transmitter, drawn from the last quarter second the sound engine rendered
 // (session/ToneSession.h, renderedSignal()): its waveform and its spectrum with the peaks labelled, and
 // the peaks as text for screen readers. A timer looks ten times a second while the window is shown and
 // analyses only a chunk it has not seen; once the playback ends the last chunk stays, grey, and the text
