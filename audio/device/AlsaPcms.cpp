@@ -40,13 +40,17 @@ std::vector<AlsaPcm> alsaPcms() {
     unsigned deviceId = 1;
     int card = -1;
     while (snd_card_next(&card) == 0 && card >= 0) {
-        const std::string hw = "hw:" + std::to_string(card);
+        // Appended rather than "hw:" + ...: GCC 12's optimiser warns falsely (-Wrestrict) on that form.
+        std::string hw = "hw:";
+        hw += std::to_string(card);
         snd_ctl_t* control = nullptr;
         if (snd_ctl_open(&control, hw.c_str(), SND_CTL_NONBLOCK) < 0) continue;
-        const std::string shown = "hw:" + cardName(card);
+        std::string shown = "hw:";
+        shown += cardName(card);
         int device = -1;
         while (snd_ctl_pcm_next_device(control, &device) == 0 && device >= 0) {
-            const std::string suffix = "," + std::to_string(device);
+            std::string suffix = ",";
+            suffix += std::to_string(device);
             pcms.push_back(AlsaPcm{shown + suffix, hw + suffix, deviceId++, playsBack(control, device)});
         }
         snd_ctl_close(control);
