@@ -157,7 +157,7 @@ void PulseStream::wake() {
         busySinceNs_ = 0;
         tightenLocked(stream_); // a command came: react quickly again
     }
-    if (stream_ != nullptr && !corked_ && idleSinceNs_ != 0 &&
+    if (stream_ != nullptr && !corked_ && config_.dropQueuedSilence && idleSinceNs_ != 0 &&
         nowNs() - idleSinceNs_ > 2 * latencyNs_.load(std::memory_order_relaxed) + kSilenceOnlyNs) {
         // Idle for longer than the buffer: it holds silence only, which would delay the new sound.
         idleSinceNs_ = 0;
@@ -168,9 +168,10 @@ void PulseStream::wake() {
         idleSinceNs_ = 0;
         lastFillNs_.store(nowNs(), std::memory_order_relaxed); // the stall check counts from here
         // What the paused stream holds is silence: dropped, so the new sound is not queued behind it.
-        dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
+        if (config_.dropQueuedSilence) dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
         dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
     }
+    silenceOnly_.store(false, std::memory_order_relaxed);
     pa_threaded_mainloop_unlock(mainloop_);
 }
 
@@ -507,6 +508,10 @@ void PulseStream::ranDry(pa_stream* stream) {
 
 void PulseStream::pauseWhenIdle(pa_stream* stream) {
     const std::int64_t now = nowNs();
+    silenceOnly_.store(engine_.idle() && (corked_ || (idleSinceNs_ != 0 &&
+                                                       now - idleSinceNs_ > 2 * latencyNs_.load(std::memory_order_relaxed) +
+                                                                                 kSilenceOnlyNs)),
+                       std::memory_order_relaxed);
     if (!engine_.idle()) {
         idleSinceNs_ = 0;
         // A long tone needs no quick reaction: a longer buffer wakes this thread and the server far less
@@ -532,6 +537,7 @@ void PulseStream::pauseWhenIdle(pa_stream* stream) {
         // Paused, and with a long buffer: a paused stream's short one would still keep the sink waking
         // every few milliseconds.
         corked_ = true;
+        silenceOnly_.store(true, std::memory_order_relaxed);
         relaxed_ = true;
         const pa_buffer_attr attributes = bufferAttributes(config_.idleLatencyMs);
         dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));

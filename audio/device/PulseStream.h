@@ -43,6 +43,8 @@ struct PulseStreamConfig {
     int relaxedLatencyMs = 100;
     // The buffer of a paused stream.
     int idleLatencyMs = 500;
+    // A command after an idle moment drops the silence already queued, so that it is heard at once.
+    bool dropQueuedSilence = true;
     // The stream pauses once the engine has had nothing to play for this long.
     int idleCorkMs = 3000;
     // open() gives up (NotAnswering) when the server has not made the stream ready by then.
@@ -63,7 +65,12 @@ public:
     void wake() override;
     void setOutputName(const std::string& name) override;
     std::string outputName() const override { return outputName_; }
-    std::int64_t latencyNs() const override { return latencyNs_.load(std::memory_order_relaxed); }
+    // While the queue holds silence only (and a command would drop it), what is handed over sounds at once.
+    std::int64_t latencyNs() const override {
+        return config_.dropQueuedSilence && silenceOnly_.load(std::memory_order_relaxed)
+                   ? 0
+                   : latencyNs_.load(std::memory_order_relaxed);
+    }
 
     // The server's sinks as last heard while connected (empty otherwise), the default first.
     std::vector<PulseSink> outputs() const { return sinks_.sinks(); }
@@ -136,6 +143,7 @@ private:
     std::atomic<std::int64_t> latencyNs_{0};
     std::atomic<std::int64_t> lastFillNs_{0}; // when the server last asked for sound
     std::atomic<int> underruns_{0};
+    std::atomic<bool> silenceOnly_{false}; // the queue holds silence only: a command would drop it
     int bufferMs_ = 0;            // the short buffer (under the main loop's lock)
     bool relaxed_ = false;        // the long buffer is asked for
     std::int64_t busySinceNs_ = 0; // the engine has played since then without a break

@@ -16,6 +16,8 @@ SoundSystem openSoundSystem(SoundEngine& engine, const std::string& outputName, 
         PulseStreamConfig config;
         config.latencyMs = latencyMs;
         config.mostLatencyMs = std::max(config.mostLatencyMs, latencyMs);
+        // Only a window needs a press heard at once; a script's transmission starts a buffer after its key.
+        config.dropQueuedSilence = latencyMs <= kInteractiveLatencyMs;
         auto stream = std::make_unique<PulseStream>(engine, config);
         system.cards = std::make_unique<PulseSoundCards>(*stream);
         system.stream = std::move(stream);
