@@ -517,7 +517,8 @@ void PulseStream::pauseWhenIdle(pa_stream* stream) {
         // A long tone needs no quick reaction: a longer buffer wakes this thread and the server far less
         // often. The next command (wake()) or the end of the sound brings the short one back.
         if (busySinceNs_ == 0) busySinceNs_ = now;
-        if (!relaxed_ && now - busySinceNs_ >= std::int64_t{config_.relaxAfterMs} * 1'000'000 &&
+        if (!relaxed_ && config_.relaxAfterMs > 0 &&
+            now - busySinceNs_ >= std::int64_t{config_.relaxAfterMs} * 1'000'000 &&
             config_.relaxedLatencyMs > bufferMs_) {
             relaxed_ = true;
             const pa_buffer_attr attributes = bufferAttributes(config_.relaxedLatencyMs);

@@ -33,13 +33,14 @@ class QTimer;
 
 struct PulseStreamConfig {
     // How far ahead of the sound card the stream is filled: the delay from a command to its sound.
-    int latencyMs = 10;
+    int latencyMs = 20;
     // Each time the stream runs dry (the machine stalled for longer than the buffer) the buffer doubles, up
     // to this.
     int mostLatencyMs = 80;
     // Once the engine has played without a break for relaxAfterMs (a long tone), the buffer is made
-    // relaxedLatencyMs long until the next command or the end of the sound: far fewer wake-ups.
-    int relaxAfterMs = 1000;
+    // relaxedLatencyMs long until the next command or the end of the sound: far fewer wake-ups. Off (0) by
+    // default: the change of buffer under way let the sink run dry now and then, a gap on the air.
+    int relaxAfterMs = 0;
     int relaxedLatencyMs = 100;
     // The buffer of a paused stream.
     int idleLatencyMs = 500;

@@ -18,7 +18,7 @@ struct SoundSystem {
 // The stream (not yet opened) on the output `outputName` (empty: the default output), its sound server's
 // buffer `latencyMs` long: short for a window whose presses must be heard at once, longer for a script
 // that plays a whole transmission and needs no quick reaction (it rides out longer stalls of the machine).
-inline constexpr int kInteractiveLatencyMs = 10;
+inline constexpr int kInteractiveLatencyMs = 20;
 inline constexpr int kScriptLatencyMs = 100;
 SoundSystem openSoundSystem(SoundEngine& engine, const std::string& outputName,
                             int latencyMs = kInteractiveLatencyMs);
