@@ -2,6 +2,7 @@
 // into a file at a sound card's pace (AlsaTestSystem), with the real engine rendering.
 #include "audio/device/RtAudioStream.h"
 #include "AlsaTestSystem.h"
+#include "DeviceTestSupport.h"
 #include "audio/device/AlsaPcms.h"
 #include "audio/device/AlsaSoundCards.h"
 
@@ -43,23 +44,6 @@ struct EngineLog : SoundEngineListener {
 
     std::vector<std::uint32_t> ended;
 };
-
-// Serves the event loop until `done` or `timeout`; returns `done()`.
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 20s) {
-    QTimer tick; // wakes the loop now and then, so the condition is looked at even when no event comes
-    tick.start(10);
-    QElapsedTimer clock;
-    clock.start();
-    while (!done() && clock.elapsed() < timeout.count())
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return done();
-}
-
-void serveEventsFor(std::chrono::milliseconds time) {
-    QElapsedTimer clock;
-    clock.start();
-    waitUntil([&] { return clock.elapsed() >= time.count(); }, time + 1s);
-}
 
 std::unique_ptr<Playback> tone(std::uint32_t id, std::int64_t frames) {
     PlaybackLevels levels;
