@@ -118,6 +118,24 @@ std::uint32_t SignalGenerator::prepareOutput(int dtmfKeyIndex) {
     return chunkBytes(chunkMs);
 }
 
+SignalGenerator::Position SignalGenerator::position() const {
+    return {leftPhase,  rightPhase,    leftSecondPhase, rightSecondPhase, playingFrequency,
+            callIndex_, callFrame_, playbackFrame_,  dcsWaveform,      correctionFactor};
+}
+
+void SignalGenerator::setPosition(const Position& position) {
+    leftPhase = position.leftPhase;
+    rightPhase = position.rightPhase;
+    leftSecondPhase = position.leftSecondPhase;
+    rightSecondPhase = position.rightSecondPhase;
+    playingFrequency = position.playingFrequency;
+    callIndex_ = position.callIndex;
+    callFrame_ = position.callFrame;
+    playbackFrame_ = position.playbackFrame;
+    dcsWaveform = position.dcsWaveform;
+    correctionFactor = position.correctionFactor;
+}
+
 void SignalGenerator::renderChunk(AudioSample* out, std::uint32_t bytes) {
     // Never more than a chunk buffer (and so a scratch buffer) holds.
     const int frames = static_cast<int>(std::min<std::uint32_t>(bytes / kBytesPerFrame, kBufferSamples / kChannels));

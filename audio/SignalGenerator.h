@@ -7,6 +7,7 @@
 #include "audio/Oscillator.h"
 #include "tones/SelcallCall.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,21 @@ public:
     // plays its tones one after the other, each from phase 0 as a tone of its own would, then silence.
     void renderChunk(AudioSample* out, std::uint32_t bytes);
     void resetPhases() { leftPhase = rightPhase = leftSecondPhase = rightSecondPhase = 0; }
+
+    // Everything renderChunk moves on, so that rendering can go back to an earlier moment of the latched
+    // signal and render the same frames again from there.
+    struct Position {
+        std::uint32_t leftPhase = 0, rightPhase = 0, leftSecondPhase = 0, rightSecondPhase = 0;
+        double playingFrequency = 0.0;
+        std::size_t callIndex = 0;
+        std::int64_t callFrame = 0, playbackFrame = 0;
+        DcsWaveform dcsWaveform;
+        long double correctionFactor = 1.0L;
+    };
+    Position position() const;
+    void setPosition(const Position& position);
+    // The latched signal's soft rise is still under way.
+    bool rising() const { return playbackFrame_ < playingRiseFrames_; }
 
     std::unique_ptr<SineTable> leftTable, rightTable, leftSecondTable, rightSecondTable;
     bool leftTableValid = false, rightTableValid = false;

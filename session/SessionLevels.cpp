@@ -74,4 +74,5 @@ void ToneSession::setCorrection(int perMille) {
     // Heard from the next block on, also in the tone under way: no restart.
     correctionPerMille_ = perMille;
     engine_.setCorrection(perMille);
+    if (activeId_ != 0) stream_.wake(); // a tone rendered ahead is rendered again with it
 }

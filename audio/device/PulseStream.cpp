@@ -84,6 +84,9 @@ struct PulseStream::Callbacks {
     static void write(pa_stream* stream, std::size_t bytes, void* self) {
         static_cast<PulseStream*>(self)->fill(stream, bytes);
     }
+    static void timer(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+        static_cast<PulseStream*>(self)->tick();
+    }
 };
 
 PulseStream::PulseStream(SoundEngine& engine, PulseStreamConfig config) : SoundStream(engine), config_(config) {
@@ -153,23 +156,29 @@ void PulseStream::open() {
 void PulseStream::wake() {
     if (mainloop_ == nullptr) return;
     pa_threaded_mainloop_lock(mainloop_);
-    if (stream_ != nullptr) {
-        busySinceNs_ = 0;
-        tightenLocked(stream_); // a command came: react quickly again
-    }
-    if (stream_ != nullptr && !corked_ && config_.dropQueuedSilence && idleSinceNs_ != 0 &&
-        nowNs() - idleSinceNs_ > 2 * latencyNs_.load(std::memory_order_relaxed) + kSilenceOnlyNs) {
-        // Idle for longer than the buffer: it holds silence only, which would delay the new sound.
+    if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        tightenLocked(stream_); // the paused stream's long buffer is no more
+        if (ahead_) renderAgainLocked(stream_);
+        bool flushed = false;
+        if (!corked_ && config_.dropQueuedSilence && idleSinceNs_ != 0 &&
+            nowNs() - idleSinceNs_ > 2 * latencyNs_.load(std::memory_order_relaxed) + kSilenceOnlyNs) {
+            // Idle for longer than the buffer: it holds silence only, which would delay the new sound.
+            dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
+            flushed = true;
+        }
+        if (corked_) {
+            corked_ = false;
+            lastFillNs_.store(nowNs(), std::memory_order_relaxed); // the stall check counts from here
+            // What the paused stream holds is silence: dropped, so the new sound is not queued behind it.
+            if (config_.dropQueuedSilence) {
+                dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
+                flushed = true;
+            }
+            dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        }
         idleSinceNs_ = 0;
-        dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
-    }
-    if (stream_ != nullptr && corked_) {
-        corked_ = false;
-        idleSinceNs_ = 0;
-        lastFillNs_.store(nowNs(), std::memory_order_relaxed); // the stall check counts from here
-        // What the paused stream holds is silence: dropped, so the new sound is not queued behind it.
-        if (config_.dropQueuedSilence) dropOperation(pa_stream_flush(stream_, nullptr, nullptr));
-        dropOperation(pa_stream_cork(stream_, 0, nullptr, nullptr));
+        if (flushed) queueUnknown_ = true;
+        topUpLocked(stream_); // the command's first frames go at once
     }
     silenceOnly_.store(false, std::memory_order_relaxed);
     pa_threaded_mainloop_unlock(mainloop_);
@@ -236,7 +245,7 @@ void PulseStream::checkForStall() {
         stallTimer_->stop();
         return;
     }
-    // A running stream is asked for data every few milliseconds; a server that stops asking (hung, or
+    // A running stream is asked for data at least every ~115 ms; a server that stops asking (hung, or
     // its machine stalled) must not keep a tone, and the transmitter's key, on the air.
     pa_threaded_mainloop_lock(mainloop_);
     const bool running = stream_ != nullptr && !corked_;
@@ -345,7 +354,7 @@ void PulseStream::connectStreamLocked(const std::vector<PulseSink>& sinks) {
     pa_stream_set_underflow_callback(stream_, &Callbacks::underflow, this);
     bufferMs_ = config_.latencyMs;
     relaxed_ = false;
-    busySinceNs_ = 0;
+    ahead_ = false;
     const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE |
                                                       PA_STREAM_ADJUST_LATENCY);
@@ -370,8 +379,10 @@ void PulseStream::closeStreamLocked() {
     streamWasReady_ = false;
     moveWanted_ = false;
     corked_ = false;
+    ahead_ = false;
     idleSinceNs_ = 0;
     latencyNs_.store(0, std::memory_order_relaxed);
+    freeTimerLocked();
     if (stream_ == nullptr) return;
     pa_stream_set_state_callback(stream_, nullptr, nullptr);
     pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -433,6 +444,8 @@ void PulseStream::streamStateChanged(pa_stream* stream) {
     switch (pa_stream_get_state(stream)) {
     case PA_STREAM_READY:
         streamWasReady_ = true;
+        queueUnknown_ = true;
+        armTimerLocked(0);
         post(ReportKind::StreamReady, streamGeneration_, StreamError::Failed, 0);
         break;
     case PA_STREAM_FAILED:
@@ -447,44 +460,144 @@ void PulseStream::streamStateChanged(pa_stream* stream) {
     }
 }
 
-// Renders straight into the server's buffer. The first frame of each block sounds once everything already
-// in the buffer has played, so the stream's latency, taken before the block is written, says when.
-void PulseStream::fill(pa_stream* stream, std::size_t bytes) {
-    while (bytes >= static_cast<std::size_t>(kBytesPerFrame)) {
+// The server asks for sound each time the sink has taken a good part of the buffer: proof that it is alive.
+void PulseStream::fill(pa_stream* stream, std::size_t) {
+    lastFillNs_.store(nowNs(), std::memory_order_relaxed);
+    topUpLocked(stream);
+}
+
+void PulseStream::tick() {
+    if (stream_ == nullptr || corked_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    topUpLocked(stream_);
+}
+
+void PulseStream::armTimerLocked(std::int64_t afterUs) {
+    if (context_ == nullptr) return;
+    const pa_usec_t at = pa_rtclock_now() + static_cast<pa_usec_t>(afterUs);
+    if (timer_ == nullptr) {
+        timer_ = pa_context_rttime_new(context_, at, &Callbacks::timer, this);
+    } else {
+        pa_context_rttime_restart(context_, timer_, at);
+    }
+}
+
+void PulseStream::freeTimerLocked() {
+    if (timer_ == nullptr) return;
+    pa_threaded_mainloop_get_api(mainloop_)->time_free(timer_);
+    timer_ = nullptr;
+}
+
+// Keeps the stream filled as far as it should be: the short buffer, or while the engine is steady as far
+// ahead as aheadMs. The first new frame sounds once everything already queued has played, so the stream's
+// latency says when.
+void PulseStream::topUpLocked(pa_stream* stream) {
+    std::int64_t queued = 0;
+    EdgeNs soundsAtNs = 0;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
+        const std::int64_t ns = negative != 0 ? 0 : static_cast<std::int64_t>(latency) * 1000;
+        queued = ns * kSampleRate / 1'000'000'000;
+        if (!ahead_) latencyNs_.store(ns, std::memory_order_relaxed);
+        soundsAtNs = nowNs() + ns;
+        queueUnknown_ = false;
+    } else if (queueUnknown_) {
+        // Just made or emptied, and no timing yet: the queue is empty, and the sink holds what it held.
+        queueUnknown_ = false;
+        const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+        soundsAtNs = nowNs() + (timing != nullptr ? static_cast<std::int64_t>(timing->sink_usec) * 1000 : 0);
+    } else {
+        armTimerLocked(std::int64_t{bufferMs_} * 1000 / 4); // the timing is on its way
+        return;
+    }
+    const std::int64_t shortBuffer = std::int64_t{bufferMs_} * kSampleRate / 1000;
+    // Down to the short buffer, what was rendered ahead is about to play: a command is heard soon anyway.
+    if (queued <= shortBuffer) ahead_ = false;
+    const std::int64_t steady = engine_.steadyFrames();
+    std::int64_t target = shortBuffer;
+    if (steady != 0) {
+        const std::int64_t ahead = std::int64_t{config_.aheadMs} * kSampleRate / 1000;
+        target = steady == kUntilStopped ? ahead : std::min(ahead, queued + steady);
+    }
+    if (queued < target) write(stream, target - queued, 0, soundsAtNs);
+    pauseWhenIdle(stream);
+    if (corked_) return;
+    // A quarter of the short buffer later, or, when rendered far ahead, once half of what is queued played.
+    const std::int64_t queuedUs = std::max(queued, target) * 1'000'000 / kSampleRate;
+    armTimerLocked(std::max<std::int64_t>(std::int64_t{bufferMs_} * 1000 / 4, (queuedUs - bufferMs_ * 1000) / 2));
+}
+
+void PulseStream::write(pa_stream* stream, std::int64_t frames, std::int64_t back, EdgeNs soundsAtNs) {
+    std::int64_t seekBytes = -back * kBytesPerFrame;
+    while (frames > 0) {
+        // Once steady, what follows is rendered ahead: a command may render it again.
+        const std::int64_t steady = engine_.steadyFrames();
+        if (!ahead_ && steady != 0) {
+            ahead_ = true;
+            bookmark_ = engine_.bookmark();
+            aheadFrames_ = 0;
+        }
+        if (ahead_ && steady == 0) return; // the end of the step is rendered once what is ahead has played
+        // Short pieces until then, so that what follows a command may soon be rendered ahead.
+        std::int64_t piece = ahead_ ? frames : std::min(frames, kPieceFrames);
+        if (ahead_ && steady != kUntilStopped) piece = std::min(piece, steady);
         void* data = nullptr;
-        std::size_t size = bytes;
+        std::size_t size = static_cast<std::size_t>(piece * kBytesPerFrame);
         if (pa_stream_begin_write(stream, &data, &size) < 0 || data == nullptr) return;
         size -= size % kBytesPerFrame;
         if (size == 0) {
             pa_stream_cancel_write(stream);
             return;
         }
-        EdgeNs soundsAtNs = 0;
-        pa_usec_t latency = 0;
-        int negative = 0;
-        if (pa_stream_get_latency(stream, &latency, &negative) == 0) {
-            const std::int64_t ns = negative != 0 ? 0 : static_cast<std::int64_t>(latency) * 1000;
-            latencyNs_.store(ns, std::memory_order_relaxed);
-            soundsAtNs = nowNs() + ns;
+        const int pieceFrames = static_cast<int>(size / kBytesPerFrame);
+        if (ahead_) {
+            engine_.renderAhead(static_cast<AudioSample*>(data), pieceFrames);
+            aheadFrames_ += pieceFrames;
+        } else {
+            engine_.render(static_cast<AudioSample*>(data), pieceFrames, soundsAtNs);
         }
-        engine_.render(static_cast<AudioSample*>(data), static_cast<int>(size / kBytesPerFrame), soundsAtNs);
-        lastFillNs_.store(nowNs(), std::memory_order_relaxed);
-        if (pa_stream_write(stream, data, size, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
-        bytes -= size;
+        if (pa_stream_write(stream, data, size, nullptr, seekBytes, PA_SEEK_RELATIVE) < 0) return;
+        seekBytes = 0;
+        frames -= pieceFrames;
+        if (soundsAtNs != 0) soundsAtNs += std::int64_t{pieceFrames} * 1'000'000'000 / kSampleRate;
     }
-    pauseWhenIdle(stream);
 }
 
-pa_buffer_attr PulseStream::bufferAttributes(int bufferMs) {
-    // The buffer holds bufferMs in all; the server asks for more each quarter of it, and starts playing as
-    // soon as the first answer is in. (Requests of half the buffer would leave the sink no time of its
-    // own: the server then runs its sink at a fraction of a millisecond.)
-    const auto bytes = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferMs * PA_USEC_PER_MSEC, &kSpec));
+void PulseStream::renderAgainLocked(pa_stream* stream) {
+    ahead_ = false;
+    if (corked_ || pa_stream_get_state(stream) != PA_STREAM_READY) return;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) != 0 || negative != 0) return;
+    // What is about to play stays as it is: as much as the short buffer holds (a command is heard as soon as
+    // without rendering ahead), and at least what the sink has taken from the queue, and a little more.
+    const pa_timing_info* timing = pa_stream_get_timing_info(stream);
+    const std::int64_t sinkFrames =
+        timing != nullptr ? static_cast<std::int64_t>(timing->sink_usec) * kSampleRate / 1'000'000 : 0;
+    const std::int64_t keep = std::max(std::int64_t{bufferMs_} * kSampleRate / 1000, sinkFrames + kSinkMarginFrames);
+    const std::int64_t queued = static_cast<std::int64_t>(latency) * kSampleRate / 1'000'000;
+    const std::int64_t back = std::min(aheadFrames_, queued - keep);
+    if (back <= 0) return; // what was rendered ahead is being played: the next top-up takes the command
+    if (!engine_.returnTo(bookmark_, aheadFrames_ - back)) return;
+    const std::int64_t soundsAtNs =
+        nowNs() + static_cast<std::int64_t>(latency) * 1000 - back * 1'000'000'000 / kSampleRate;
+    write(stream, back, back, soundsAtNs);
+    rendersAgain_.fetch_add(1, std::memory_order_relaxed);
+    topUpLocked(stream);
+}
+
+pa_buffer_attr PulseStream::bufferAttributes(int bufferMs) const {
+    // The server's buffer holds up to what is rendered ahead; the stream itself keeps it filled only as far
+    // as it should be (topUpLocked), on its own timer. With PA_STREAM_ADJUST_LATENCY the sink is given
+    // (tlength - 2 minreq) / 2 of it: half the short buffer. The server asks for more only each minreq, so
+    // a steady tone wakes this thread a few times a second. It starts playing a few milliseconds in.
+    const int totalMs = std::max(bufferMs, config_.aheadMs);
+    const int requestMs = std::max(1, (totalMs - bufferMs / 2) / 2);
     pa_buffer_attr attributes{};
     attributes.maxlength = static_cast<std::uint32_t>(-1);
-    attributes.tlength = bytes;
-    attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = bytes / 4 / kBytesPerFrame * kBytesPerFrame;
+    attributes.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(totalMs * PA_USEC_PER_MSEC, &kSpec));
+    attributes.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(bufferMs * PA_USEC_PER_MSEC / 4, &kSpec));
+    attributes.minreq = static_cast<std::uint32_t>(pa_usec_to_bytes(requestMs * PA_USEC_PER_MSEC, &kSpec));
     attributes.fragsize = static_cast<std::uint32_t>(-1);
     return attributes;
 }
@@ -496,14 +609,11 @@ void PulseStream::tightenLocked(pa_stream* stream) {
     dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
 }
 
-void PulseStream::ranDry(pa_stream* stream) {
+void PulseStream::ranDry(pa_stream*) {
     // The machine held the server or this thread up for longer than the buffer: silence went on the air.
     // A longer buffer rides out the next such stall (a press is heard that much later).
     underruns_.fetch_add(1, std::memory_order_relaxed);
-    if (relaxed_ || bufferMs_ >= config_.mostLatencyMs) return;
-    bufferMs_ = std::min(bufferMs_ * 2, config_.mostLatencyMs);
-    const pa_buffer_attr attributes = bufferAttributes(bufferMs_);
-    dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
+    if (!relaxed_) bufferMs_ = std::min(bufferMs_ * 2, std::max(config_.mostLatencyMs, bufferMs_));
 }
 
 void PulseStream::pauseWhenIdle(pa_stream* stream) {
@@ -514,19 +624,8 @@ void PulseStream::pauseWhenIdle(pa_stream* stream) {
                        std::memory_order_relaxed);
     if (!engine_.idle()) {
         idleSinceNs_ = 0;
-        // A long tone needs no quick reaction: a longer buffer wakes this thread and the server far less
-        // often. The next command (wake()) or the end of the sound brings the short one back.
-        if (busySinceNs_ == 0) busySinceNs_ = now;
-        if (!relaxed_ && config_.relaxAfterMs > 0 &&
-            now - busySinceNs_ >= std::int64_t{config_.relaxAfterMs} * 1'000'000 &&
-            config_.relaxedLatencyMs > bufferMs_) {
-            relaxed_ = true;
-            const pa_buffer_attr attributes = bufferAttributes(config_.relaxedLatencyMs);
-            dropOperation(pa_stream_set_buffer_attr(stream, &attributes, nullptr, nullptr));
-        }
         return;
     }
-    busySinceNs_ = 0;
     tightenLocked(stream);
     // Between playbacks, once what was rendered last has left the sound card: none is cut in two.
     if (moveWanted_ && idleSinceNs_ != 0 &&

@@ -3,9 +3,12 @@
 // asynchronous API. Its threaded main loop is the sound thread: the stream's write callback renders every
 // block straight into the server's buffer from the SoundEngine.
 //
-// One playback stream (44100 Hz, 16-bit, stereo) stays open and plays silence between playbacks, with a
-// short buffer (latencyMs) so that what the engine is handed is heard at once. When the engine has been
-// idle for idleCorkMs the stream is paused (corked) and wake() resumes it.
+// One playback stream (44100 Hz, 16-bit, stereo) stays open and plays silence between playbacks. The stream
+// keeps the server's buffer filled on a timer of its own, only as far as a short buffer (latencyMs), so that
+// what the engine is handed is heard at once; while nothing can change but a signal's phase it renders up to
+// aheadMs ahead (the server then asks for sound a few times a second), and a command renders that again from
+// the first moment the sink has not taken. When the engine has been idle for idleCorkMs the stream is paused
+// (corked) and wake() resumes it.
 //
 // Nothing waits for the server: open() starts the connection and the answer comes back on the window's
 // thread; a server that does not answer within answerTimeoutMs counts as not answering; the destructor
@@ -27,6 +30,7 @@
 struct pa_buffer_attr;
 struct pa_context;
 struct pa_stream;
+struct pa_time_event;
 struct pa_threaded_mainloop;
 class QObject;
 class QTimer;
@@ -37,11 +41,10 @@ struct PulseStreamConfig {
     // Each time the stream runs dry (the machine stalled for longer than the buffer) the buffer doubles, up
     // to this.
     int mostLatencyMs = 80;
-    // Once the engine has played without a break for relaxAfterMs (a long tone), the buffer is made
-    // relaxedLatencyMs long until the next command or the end of the sound: far fewer wake-ups. Off (0) by
-    // default: the change of buffer under way let the sink run dry now and then, a gap on the air.
-    int relaxAfterMs = 0;
-    int relaxedLatencyMs = 100;
+    // A steady signal (an open-ended tone under way) is rendered this far ahead of the sound card, so that
+    // the sound thread and the server wake a few times a second; a command then renders again from the
+    // first moment still to come, so it is heard as soon as with the short buffer. At least latencyMs.
+    int aheadMs = 240;
     // The buffer of a paused stream.
     int idleLatencyMs = 500;
     // A command after an idle moment drops the silence already queued, so that it is heard at once.
@@ -77,6 +80,8 @@ public:
     std::vector<PulseSink> outputs() const { return sinks_.sinks(); }
     // How often the stream ran dry (the server played silence for want of sound), for measuring.
     int underruns() const { return underruns_.load(std::memory_order_relaxed); }
+    // How often a command rendered again what had been rendered ahead, for measuring.
+    int rendersAgain() const { return rendersAgain_.load(std::memory_order_relaxed); }
 
 private:
     struct Callbacks; // libpulse's C callbacks, in the .cpp
@@ -104,12 +109,25 @@ private:
     void contextStateChanged(pa_context* context);
     void streamStateChanged(pa_stream* stream);
     void fill(pa_stream* stream, std::size_t bytes);
+    void tick(); // the stream's own timer
+    void topUpLocked(pa_stream* stream);
+    void armTimerLocked(std::int64_t afterUs);
+    void freeTimerLocked();
     void pauseWhenIdle(pa_stream* stream);
     void ranDry(pa_stream* stream);
     void tightenLocked(pa_stream* stream);
-    static pa_buffer_attr bufferAttributes(int bufferMs);
+    // Renders `frames` frames into the stream, the first `back` frames before its write index (over what
+    // was rendered ahead); `soundsAtNs` is when the first of them will leave the sound card (0: unknown).
+    void write(pa_stream* stream, std::int64_t frames, std::int64_t back, EdgeNs soundsAtNs);
+    // A command came: what was rendered ahead is rendered again from the first moment still to come.
+    void renderAgainLocked(pa_stream* stream);
+    pa_buffer_attr bufferAttributes(int bufferMs) const;
     static constexpr std::int64_t kMoveSettleNs = 50'000'000;
     static constexpr std::int64_t kSilenceOnlyNs = 5'000'000;
+    // What is rendered again after a command starts at least this long after what the sink has taken.
+    static constexpr std::int64_t kSinkMarginFrames = kSampleRate * 5 / 1000;
+    // Until the engine is steady the stream is written in short pieces: the rest may be rendered ahead.
+    static constexpr std::int64_t kPieceFrames = 256;
 
     PulseStreamConfig config_;
     pa_threaded_mainloop* mainloop_ = nullptr;
@@ -140,13 +158,19 @@ private:
     bool moveWanted_ = false;
     bool corked_ = false;
     std::int64_t idleSinceNs_ = 0;
+    pa_time_event* timer_ = nullptr;
+    bool queueUnknown_ = false; // just made or emptied, before the server has told its timing
 
     std::atomic<std::int64_t> latencyNs_{0};
     std::atomic<std::int64_t> lastFillNs_{0}; // when the server last asked for sound
     std::atomic<int> underruns_{0};
+    std::atomic<int> rendersAgain_{0};
     std::atomic<bool> silenceOnly_{false}; // the queue holds silence only: a command would drop it
     int bufferMs_ = 0;            // the short buffer (under the main loop's lock)
-    bool relaxed_ = false;        // the long buffer is asked for
-    std::int64_t busySinceNs_ = 0; // the engine has played since then without a break
+    bool relaxed_ = false;        // the paused stream's long buffer is asked for
+    // What was rendered ahead since the bookmark, which a command renders again.
+    bool ahead_ = false;
+    SoundEngine::Bookmark bookmark_;
+    std::int64_t aheadFrames_ = 0;
     PulseSinkList sinks_;
 };

@@ -53,6 +53,10 @@ public:
     void renderStep(std::size_t step, std::int64_t stepFrame, AudioSample* out, int frames, bool restart);
     // The clock correction from the next frame rendered on.
     void setCorrection(long double factor) { generator_.correctionFactor = factor; }
+    // Where the signal under way has got to, and back to such a place (see SignalGenerator::Position).
+    SignalGenerator::Position position() const { return generator_.position(); }
+    void setPosition(const SignalGenerator::Position& position) { generator_.setPosition(position); }
+    bool rising() const { return generator_.rising(); }
 
 private:
     std::uint32_t id_;

@@ -21,7 +21,8 @@ EdgeNs steadyNowNs() {
 } // namespace
 
 SoundEngine::SoundEngine()
-    : tapRing_(static_cast<std::size_t>(RenderedSignalTap::kWindowFrames) * kChannels, AudioSample{0}) {
+    : discarded_(static_cast<std::size_t>(kMostFramesAtOnce) * kChannels),
+      tapRing_(static_cast<std::size_t>(RenderedSignalTap::kWindowFrames) * kChannels, AudioSample{0}) {
     eventFd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
 }
 
@@ -182,10 +183,49 @@ void SoundEngine::takeCommands(EdgeNs atNs) {
 }
 
 void SoundEngine::render(AudioSample* out, int frames, EdgeNs firstFrameSoundsAtNs) {
+    renderBlock(out, frames, firstFrameSoundsAtNs, true);
+}
+
+void SoundEngine::renderAhead(AudioSample* out, int frames) { renderBlock(out, frames, 0, false); }
+
+std::int64_t SoundEngine::steadyFrames() const {
+    if (!current_ || stopping_ || restartStep_ || !commands_.empty()) return 0;
+    // The last frame of a step (or lead-in) is left to render(): its end is an event.
+    if (inLeadIn_) return std::max<std::int64_t>(0, stepEnd_ - stepFrame_ - 1);
+    const PlaybackStep& step = current_->steps[step_];
+    if (step.silence) return std::max<std::int64_t>(0, stepEnd_ - stepFrame_ - 1);
+    if (stepFrame_ == 0 || current_->rising()) return 0; // the signal's start is still to come
+    if (stepEnd_ == kUntilStopped) return kUntilStopped;
+    return std::max<std::int64_t>(0, stepEnd_ - stepFrame_ - std::max(0, current_->levels().fallFrames) - 1);
+}
+
+SoundEngine::Bookmark SoundEngine::bookmark() const {
+    return {current_, stepFrame_, current_ ? current_->position() : SignalGenerator::Position{}};
+}
+
+bool SoundEngine::returnTo(const Bookmark& bookmark, std::int64_t frames) {
+    if (!current_ || current_ != bookmark.playback) return false;
+    current_->setPosition(bookmark.position);
+    stepFrame_ = bookmark.stepFrame;
+    if (inLeadIn_ || current_->steps[step_].silence) {
+        stepFrame_ += frames;
+        return true;
+    }
+    // The step goes on as it did: no edge, no event.
+    while (frames > 0) {
+        const int part = static_cast<int>(std::min<std::int64_t>(frames, kMostFramesAtOnce));
+        current_->renderStep(step_, stepFrame_, discarded_.data(), part, false);
+        stepFrame_ += part;
+        frames -= part;
+    }
+    return true;
+}
+
+void SoundEngine::renderBlock(AudioSample* out, int frames, EdgeNs firstFrameSoundsAtNs, bool takeNewCommands) {
     notified_ = false;
     const EdgeNs baseNs = firstFrameSoundsAtNs != 0 ? firstFrameSoundsAtNs : steadyNowNs();
     const auto atFrame = [baseNs](int frame) { return baseNs + static_cast<EdgeNs>(frame) * kNsPerSecond / kSampleRate; };
-    takeCommands(baseNs);
+    if (takeNewCommands) takeCommands(baseNs);
     const int correction = correctionPerMille_.load(std::memory_order_relaxed);
     if (current_ && correction != kCorrectionUnset)
         current_->setCorrection(1.0L + static_cast<long double>(correction) / 1000.0L);

@@ -71,8 +71,30 @@ public:
     void render(AudioSample* out, int frames, EdgeNs firstFrameSoundsAtNs);
     // Nothing plays and nothing waits to be played: the stream may be paused.
     bool idle() const { return !current_ && commands_.empty(); }
-    // Frames rendered since the engine was made.
+    // Frames rendered since the engine was made (frames rendered again after returnTo count again).
     std::int64_t framesRendered() const { return framesRendered_.load(std::memory_order_relaxed); }
+
+    // ---- Rendering ahead (the sound thread) ---------------------------------------------------------------
+    // A steady signal may be rendered far ahead of the sound card, so that the sound thread and the server
+    // wake a few times a second instead of hundreds. When a command comes, the stream goes back to the first
+    // moment still to be heard and renders again from there, the command's effect included.
+    struct Bookmark {
+        const Playback* playback = nullptr;
+        std::int64_t stepFrame = 0;
+        SignalGenerator::Position position;
+    };
+    // How many frames from here on can be rendered in which nothing changes but the signal's phase: none
+    // while a command waits, or a stop or a level change is under way, or a signal rises; up to the fall
+    // before the end of the step (or lead-in); kUntilStopped for an open-ended signal.
+    std::int64_t steadyFrames() const;
+    // Where rendering has got to; taken while steadyFrames() is not 0.
+    Bookmark bookmark() const;
+    // Renders as render() does, but leaves waiting commands for render(); only within steadyFrames(), so
+    // it posts no event.
+    void renderAhead(AudioSample* out, int frames);
+    // Back to `bookmark`, then `frames` frames on (rendered into nothing). Only renderAhead() may have
+    // rendered since the bookmark was taken; false (and nothing changed) when its playback is gone.
+    bool returnTo(const Bookmark& bookmark, std::int64_t frames);
 
 private:
     enum class CommandKind : std::uint8_t { Play, Stop, Replace, EndAfterStep };
@@ -96,6 +118,7 @@ private:
     void post(EventKind kind, std::uint32_t playback, int step, EdgeNs atNs);
     void enterStep(std::size_t step, EdgeNs atNs);
     void keepForTap(const AudioSample* out, int frames);
+    void renderBlock(AudioSample* out, int frames, EdgeNs firstFrameSoundsAtNs, bool takeNewCommands);
     void wake();
 
     // Sound thread only.
@@ -108,6 +131,7 @@ private:
     bool endAfterStep_ = false;
     bool stopping_ = false;          // a Stop came: the playback ends with the step's (shortened) end
     bool notified_ = false;          // events posted in this block
+    std::vector<AudioSample> discarded_; // what returnTo renders to move on
 
     SpscQueue<Command, kQueueSize> commands_;
     SpscQueue<Event, kQueueSize * 4> events_;

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -175,6 +176,113 @@ TEST(SoundEngine, EndAfterStepDropsWhatFollowsAndReplaceKeepsTheStepsEnd) {
     const std::vector<AudioSample> fresh = reference(toneStep(1000.0, 500), levelsAt(0), 500);
     EXPECT_TRUE(std::equal(fresh.begin(), fresh.end(), out.begin()));
     EXPECT_TRUE(std::all_of(out.begin() + 2 * 500, out.end(), [](AudioSample s) { return s == 0; }));
+}
+
+// What a stream that renders ahead does: renders as usual until the engine is steady, renders on ahead as
+// far as it stays so, then a command comes and rendering goes back to the frame where it is to be heard.
+// The samples and the events equal those of rendering straight on with the command given at that frame.
+TEST(SoundEngine, RenderingAgainAfterRenderingAheadChangesNothingButTheCommandsMoment) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Playback>()> playback;
+        std::int64_t commandFrame;
+        std::function<void(SoundEngine&)> command;
+    };
+    const auto open = [](PlaybackStep step, PlaybackLevels levels) {
+        return [step, levels] {
+            auto playback = std::make_unique<Playback>(1, levels);
+            playback->steps = {step};
+            return playback;
+        };
+    };
+    std::vector<Kind> all = kinds();
+    for (Kind& kind : all) kind.step.frames = kUntilStopped;
+    const auto stop = [](SoundEngine& engine) { engine.stop(1); };
+    const auto louder = [&](PlaybackStep step) {
+        return [step](SoundEngine& engine) {
+            auto playback = std::make_unique<Playback>(1, levelsAt(0));
+            playback->steps = {step};
+            engine.replace(std::move(playback));
+        };
+    };
+    const auto sequence = [] {
+        auto playback = std::make_unique<Playback>(1, levelsAt(6, 50, 50));
+        playback->leadInFrames = 3000;
+        playback->steps = {toneStep(1000.0, 4410), silenceStep(6000), toneStep(2000.0, 4410)};
+        return playback;
+    };
+    const std::vector<Case> cases = {
+        {"open-ended tone, stopped with a fall", open(all[0].step, levelsAt(6, 100, 100)), 9000, stop},
+        {"open-ended DTMF, made louder", open(all[3].step, levelsAt(6)), 7000, louder(all[3].step)},
+        {"open-ended DCS, stopped", open(all[5].step, levelsAt(6)), 12345, stop},
+        {"timed tone, stopped before its fall", open(toneStep(1750.0, 20000), levelsAt(6, 100, 100)), 15000, stop},
+        {"timed tone without soft edges, another's stop", open(toneStep(1750.0, 20000), levelsAt(6)), 15000,
+         [](SoundEngine& engine) { engine.stop(99); }},
+        {"sequence, stopped in its lead-in", sequence, 2000, stop},
+        {"sequence, stopped in a gap", sequence, 3000 + 4410 + 3000, stop},
+    };
+    constexpr int kBlock = 256;
+    constexpr std::int64_t kTotal = 40000;
+    for (const Case& c : cases) {
+        SoundEngine straight;
+        straight.play(c.playback());
+        std::vector<AudioSample> expected = pull(straight, c.commandFrame, kBlock);
+        c.command(straight);
+        const std::vector<AudioSample> rest = pull(straight, kTotal - c.commandFrame, kBlock);
+        expected.insert(expected.end(), rest.begin(), rest.end());
+        Recorder expectedEvents;
+        straight.deliver(expectedEvents);
+
+        SoundEngine engine;
+        engine.play(c.playback());
+        std::vector<AudioSample> out;
+        std::int64_t at = 0;
+        // On in blocks up to the steady stretch in which the command comes.
+        for (std::int64_t steady = 0;
+             at < c.commandFrame &&
+             (at == 0 || steady == 0 || (steady != kUntilStopped && at + steady <= c.commandFrame));
+             steady = engine.steadyFrames()) {
+            const std::vector<AudioSample> block = pull(engine, kBlock, kBlock);
+            out.insert(out.end(), block.begin(), block.end());
+            at += kBlock;
+        }
+        ASSERT_LE(at, c.commandFrame) << c.name;
+        Recorder events;
+        engine.deliver(events);
+        const SoundEngine::Bookmark bookmark = engine.bookmark();
+        const std::int64_t steady = engine.steadyFrames();
+        const std::int64_t ahead = steady == kUntilStopped ? kTotal : steady;
+        ASSERT_GT(at + ahead, c.commandFrame) << c.name << ": the command comes after the steady frames";
+        std::vector<AudioSample> aheadSamples(static_cast<std::size_t>(ahead) * kChannels);
+        for (std::int64_t done = 0; done < ahead; done += 1000) {
+            const int frames = static_cast<int>(std::min<std::int64_t>(1000, ahead - done));
+            engine.renderAhead(aheadSamples.data() + done * kChannels, frames);
+        }
+        EXPECT_EQ(engine.steadyFrames() == kUntilStopped, steady == kUntilStopped) << c.name;
+        Recorder whileAhead;
+        engine.deliver(whileAhead);
+        EXPECT_TRUE(whileAhead.seen.empty()) << c.name << ": an event while rendering ahead";
+        EXPECT_TRUE(std::equal(aheadSamples.begin(), aheadSamples.begin() + (c.commandFrame - at) * kChannels,
+                               expected.begin() + at * kChannels))
+            << c.name << ": rendered ahead as it would have been rendered";
+
+        ASSERT_TRUE(engine.returnTo(bookmark, c.commandFrame - at)) << c.name;
+        out.resize(static_cast<std::size_t>(c.commandFrame) * kChannels);
+        std::copy(aheadSamples.begin(), aheadSamples.begin() + (c.commandFrame - at) * kChannels,
+                  out.begin() + at * kChannels);
+        c.command(engine);
+        const std::vector<AudioSample> again = pull(engine, kTotal - c.commandFrame, kBlock);
+        out.insert(out.end(), again.begin(), again.end());
+        EXPECT_TRUE(out == expected) << c.name;
+        engine.deliver(events);
+        // The clocks differ (each pull counts from 0), so only the kinds and order of the events compare.
+        const auto kindsOf = [](const std::vector<std::string>& seen) {
+            std::vector<std::string> kinds;
+            for (const std::string& event : seen) kinds.push_back(event.substr(0, event.find('@')));
+            return kinds;
+        };
+        EXPECT_EQ(kindsOf(events.seen), kindsOf(expectedEvents.seen)) << c.name;
+    }
 }
 
 TEST(SoundEngine, ACorrectionIsHeardFromTheNextBlockInTheToneUnderWay) {

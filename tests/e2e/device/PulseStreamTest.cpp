@@ -186,6 +186,107 @@ TEST(PulseStream, PlaysWhatTheEngineRendersAndIsLostWithItsServer) {
     EXPECT_TRUE(reports.onWindowThread());
 }
 
+namespace {
+
+// An open-ended 1000 Hz tone at `amplitude` on both channels.
+std::unique_ptr<Playback> steadyTone(std::uint32_t id, double amplitude) {
+    PlaybackLevels levels;
+    levels.leftAmplitude = amplitude;
+    levels.rightAmplitude = amplitude / 2;
+    auto playback = std::make_unique<Playback>(id, levels);
+    PlaybackStep step;
+    step.frequency = 1000.0;
+    playback->steps.push_back(step);
+    return playback;
+}
+
+// steadyTone(1, amplitude) as the engine renders it alone: `frames` frames from its first.
+std::vector<std::int16_t> steadyToneOffline(double amplitude, std::int64_t frames) {
+    SoundEngine engine;
+    engine.play(steadyTone(1, amplitude));
+    std::vector<std::int16_t> out(static_cast<std::size_t>(2 * frames));
+    for (std::int64_t at = 0; at < frames; at += 1000)
+        engine.render(out.data() + 2 * at, static_cast<int>(std::min<std::int64_t>(1000, frames - at)), 0);
+    return out;
+}
+
+// How many frames of `samples` from frame `at` on equal `reference` from its start.
+std::int64_t framesMatching(const std::vector<std::int16_t>& samples, std::int64_t at,
+                            const std::vector<std::int16_t>& reference) {
+    std::int64_t n = 0;
+    while (2 * (at + n) + 1 < static_cast<std::int64_t>(samples.size()) &&
+           2 * n + 1 < static_cast<std::int64_t>(reference.size()) &&
+           samples[2 * (at + n)] == reference[2 * n] && samples[2 * (at + n) + 1] == reference[2 * n + 1])
+        ++n;
+    return n;
+}
+
+} // namespace
+
+// A steady tone is rendered far ahead of the sink, and a command renders it again from the next moment
+// still to come: two level changes and a stop under way leave in the monitor the tone at each level, each
+// begun anew from its first frame, without a gap, a lost or a repeated frame, and then silence.
+TEST(PulseStream, RendersASteadyToneAgainForEachCommand) {
+    PulseTestServer server;
+    ASSERT_TRUE(server.start());
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("capture.wav"));
+    ASSERT_TRUE(capture.start());
+
+    SoundEngine engine;
+    PulseStream stream(engine);
+    Reports reports;
+    stream.setListener(&reports);
+    stream.open();
+    ASSERT_TRUE(waitUntil([&] { return reports.ready > 0 || !reports.failures.empty(); }));
+    ASSERT_EQ(reports.ready, 1) << reports.detail.toStdString();
+    serveEventsFor(200ms);
+
+    const std::vector<double> amplitudes = {0.5, 0.3, 0.7};
+    EngineEvents events;
+    engine.play(steadyTone(1, amplitudes[0]));
+    stream.wake();
+    for (std::size_t k = 1; k < amplitudes.size(); ++k) {
+        serveEventsFor(700ms);
+        engine.replace(steadyTone(1, amplitudes[k]));
+        stream.wake();
+    }
+    serveEventsFor(700ms);
+    engine.stop(1);
+    stream.wake();
+    ASSERT_TRUE(waitUntil([&] {
+        engine.deliver(events);
+        return events.ended == 1;
+    }));
+    serveEventsFor(500ms);
+    capture.stop();
+    // The commands came while the tone was rendered far ahead (a machine too busy to keep it so would
+    // show here), and what follows holds whatever path each took.
+    EXPECT_GT(stream.rendersAgain(), 0);
+
+    const std::vector<std::int16_t> samples = capture.samples();
+    std::int64_t at = 0;
+    while (2 * at + 1 < static_cast<std::int64_t>(samples.size()) && samples[2 * at] == 0 && samples[2 * at + 1] == 0)
+        ++at;
+    ASSERT_LT(2 * at, static_cast<std::int64_t>(samples.size())) << "nothing was heard";
+    for (std::size_t k = 0; k < amplitudes.size(); ++k) {
+        const std::vector<std::int16_t> reference = steadyToneOffline(amplitudes[k], 5 * kSampleRate);
+        // A tone begins at phase 0: its first frame is silent, or may equal the last level's at that frame.
+        std::int64_t matched = framesMatching(samples, at, reference);
+        for (int early = 1; early <= 2 && at >= early && matched < kSampleRate / 10; ++early)
+            matched = std::max(matched, framesMatching(samples, at - early, reference) - early);
+        EXPECT_GT(matched, kSampleRate / 10) << "level " << k << " from frame " << at;
+        at += matched;
+    }
+    std::int64_t afterStop = 0;
+    while (2 * (at + afterStop) + 1 < static_cast<std::int64_t>(samples.size())) {
+        EXPECT_EQ(samples[2 * (at + afterStop)], 0) << "frame " << at + afterStop << " after the stop";
+        if (samples[2 * (at + afterStop)] != 0) break;
+        ++afterStop;
+    }
+    EXPECT_GT(afterStop, kSampleRate / 10);
+}
+
 // No server at the address: NoServer, told once with the server library's words, and nothing listed.
 TEST(PulseStream, WithoutServerTellsNoServer) {
     QTemporaryDir dir;
