@@ -9,7 +9,8 @@ Rows, one after the other in one run:
   send DTMF         pelmora-send --dtmf 123A456B789C*0#D --length 100 --spacing 100 (whole process)
   paplay            paplay of a 10 s WAV of a 1000 Hz tone (whole process)
   pacat             pacat --latency-msec=20 of the same tone as raw s16le (whole process)
-CPU% = (user + sys) / elapsed x 100, a share of one core. The server column is the PulseAudio server's share
+CPU% = CPU time / elapsed x 100, a share of one core: the window rows from the scheduler's count (/proc/PID/task/*/schedstat,
+to the nanosecond; the user and sys columns are clock ticks), the others from the process's rusage. The server column is the PulseAudio server's share
 over the same time (it records the monitor throughout: the idle row shows that base).
 Every row's sound is checked in the recording of the monitor.
 
@@ -36,19 +37,28 @@ SILENCE = 4
 
 
 def proc_cpu(pid):
-    """utime + stime of a live process (all its threads), in seconds."""
+    """The CPU time of a live process (all its threads), in seconds: the scheduler's own count to the
+    nanosecond, then utime and stime (counted in clock ticks)."""
     try:
         with open(f'/proc/{pid}/stat') as f:
             fields = f.read().rsplit(')', 1)[1].split()
+        total = 0
+        for tid in os.listdir(f'/proc/{pid}/task'):
+            try:
+                with open(f'/proc/{pid}/task/{tid}/schedstat') as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                pass  # a thread that ended meanwhile
     except OSError:
         raise BenchError(f'process {pid} is gone') from None
-    return (int(fields[11]) + int(fields[12])) / CLK_TCK, int(fields[11]) / CLK_TCK, int(fields[12]) / CLK_TCK
+    return total / 1e9, int(fields[11]) / CLK_TCK, int(fields[12]) / CLK_TCK
 
 
 class Row:
-    def __init__(self, name, user, system, elapsed, server, check):
+    def __init__(self, name, user, system, elapsed, server, check, cpu=None):
         self.name, self.user, self.system, self.elapsed, self.server, self.check = \
             name, user, system, elapsed, server, check
+        self.cpu = user + system if cpu is None else cpu
 
 
 def run_client(session, name, args, expect):
@@ -139,7 +149,7 @@ def window_rows(session, program):
     if session.recording.samples(session.recording.frames() - int(IDLE_S * RATE)).tobytes().strip(b'\0'):
         raise BenchError('window idle: the monitor is not silent')
     idle = Row('window idle', user1 - user0, sys1 - sys0, end - start, (server1 - server0) / (end - start),
-               f'{IDLE_S:g} s silent')
+               f'{IDLE_S:g} s silent', cpu1 - cpu0)
 
     session.focus(window)
     mark = session.recording.frames()
@@ -155,7 +165,7 @@ def window_rows(session, program):
     session.key(window, 'Return')
     samples, runs = wait_for_silence(session, mark, 'window tone')
     tone = Row('window tone', user1 - user0, sys1 - sys0, end - start, (server1 - server0) / (end - start),
-               describe_sound(samples, runs, 'window tone', 1, TONE_S, 1000))
+               describe_sound(samples, runs, 'window tone', 1, TONE_S, 1000), cpu1 - cpu0)
     session.stop(process, wait_s=10)
     return [idle, tone]
 
@@ -201,7 +211,7 @@ def main():
           'the others: whole process')
     print(f'{"case":<12} {"user s":>7} {"sys s":>7} {"elapsed s":>9} {"CPU %":>7} {"server %":>8}  sound')
     for row in rows:
-        cpu = (row.user + row.system) / row.elapsed * 100
+        cpu = row.cpu / row.elapsed * 100
         print(f'{row.name:<12} {row.user:7.2f} {row.system:7.2f} {row.elapsed:9.2f} {cpu:7.2f} '
               f'{row.server * 100:8.2f}  {row.check}')
     return 0

@@ -522,9 +522,10 @@ void PulseStream::topUpLocked(pa_stream* stream) {
     if (queued < target) write(stream, target - queued, 0, soundsAtNs);
     pauseWhenIdle(stream);
     if (corked_) return;
-    // A quarter of the short buffer later, or, when rendered far ahead, once half of what is queued played.
+    // A quarter of the short buffer later; when rendered far ahead, the server's requests (each minreq
+    // played) keep it filled, and the timer only stands in for them once the queue is down to the short buffer.
     const std::int64_t queuedUs = std::max(queued, target) * 1'000'000 / kSampleRate;
-    armTimerLocked(std::max<std::int64_t>(std::int64_t{bufferMs_} * 1000 / 4, (queuedUs - bufferMs_ * 1000) / 2));
+    armTimerLocked(std::max<std::int64_t>(std::int64_t{bufferMs_} * 1000 / 4, queuedUs - bufferMs_ * 1000));
 }
 
 void PulseStream::write(pa_stream* stream, std::int64_t frames, std::int64_t back, EdgeNs soundsAtNs) {
