@@ -44,6 +44,6 @@ QColor mutedText(const QPalette& palette) {
     return contrastRatio(muted, window) >= 4.5 ? muted : text;
 }
 
-QColor keyedBackground() { return QColor(192, 0, 0); }
+QColor keyedBackground() { return QColor(0x8b, 0, 0); } // "darkred", as the indicator's style sheet names it
 
 } // namespace colours

@@ -263,8 +263,7 @@ void MainWindow::showTransmitterKey() {
     // Keyed: white on red; not keyed: the menu's text, muted, at a contrast that still reads (app/Colours.h).
     const QColor muted = colours::mutedText(ui_.mainMenu->palette());
     ui_.txIndicator->setStyleSheet(
-        keyed ? QStringLiteral("QLabel { color: white; background: %1; font-weight: bold; padding: 0 6px; }")
-                    .arg(colours::keyedBackground().name())
+        keyed ? QStringLiteral("QLabel { color: white; background: darkred; font-weight: bold; padding: 0 6px; }")
               : QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }").arg(muted.name()));
 }
 

@@ -16,6 +16,8 @@
 #include <QStyleFactory>
 #include <QTest>
 #include <QTimer>
+#include <QFile>
+#include <QXmlStreamReader>
 
 namespace {
 QString shown(QString text) { return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))); }
@@ -61,6 +63,7 @@ class FrenchWindowTest : public QObject {
     void frenchTextsFit();
     void messageBoxInFrench();
     void transmitterDialogInFrench();
+    void frenchHelpNamesTheFrenchControls();
 };
 
 void FrenchWindowTest::initTestCase() {
@@ -86,6 +89,9 @@ void FrenchWindowTest::windowInFrench() {
     QCOMPARE(c.keypadButtons[1]->accessibleName(), QStringLiteral("Touche DTMF 1"));
     // The English help item names the English page, in English.
     QCOMPARE(c.englishHelpAction->text(), QStringLiteral("Help in english"));
+    // With PELMORA_SCREENSHOT_DIR set the window's picture is saved there (docs/pelmora-fr.png is made so).
+    if (const QByteArray dir = qgetenv("PELMORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        QVERIFY(form.grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/pelmora-fr.png")));
 }
 
 void FrenchWindowTest::frenchTextsFit() {
@@ -137,6 +143,39 @@ void FrenchWindowTest::transmitterDialogInFrench() {
     kind->setCurrentIndex(1); // rigctld
     QCOMPARE(dialog->findChild<QLineEdit*>("pttAddressEdit")->placeholderText(), QStringLiteral("p. ex. localhost"));
     dialog->reject();
+}
+
+// Every control the French help names in bold is named as the French window shows it: no English caption
+// that the translation changes is left in it.
+void FrenchWindowTest::frenchHelpNamesTheFrenchControls() {
+    QFile ts(QStringLiteral(PELMORA_SOURCE_DIR "/translations/pelmora_fr.ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QMap<QString, QString> french; // English caption -> French, both as shown (no mnemonic marks)
+    QXmlStreamReader xml(&ts);
+    QString source;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) continue;
+        if (xml.name() == QLatin1String("source")) source = shown(xml.readElementText()).trimmed();
+        if (xml.name() == QLatin1String("translation")) {
+            const QString translation = shown(xml.readElementText()).trimmed();
+            if (translation != source) french.insert(source, translation);
+        }
+    }
+    QVERIFY(french.size() > 100);
+    QFile help(QStringLiteral(PELMORA_APP_DIR "/Pelmora_aide.htm"));
+    QVERIFY(help.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(help.readAll());
+    const QRegularExpression bold(QStringLiteral("<b>([^<]*)</b>"));
+    int named = 0;
+    for (const QRegularExpressionMatch& m : bold.globalMatch(html)) {
+        for (const QString& part : m.captured(1).split(QRegularExpression(QStringLiteral(" (›|&gt;) ")))) {
+            ++named;
+            QVERIFY2(!french.contains(part), qPrintable(QStringLiteral("the French help says \"%1\", the window \"%2\"")
+                                                           .arg(part, french.value(part))));
+        }
+    }
+    QVERIFY(named > 30);
 }
 
 QTEST_MAIN(FrenchWindowTest)

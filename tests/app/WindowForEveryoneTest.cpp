@@ -97,6 +97,7 @@ class WindowForEveryoneTest : public QObject {
     void contrast_data();
     void contrast();
     void darkPaletteGivesDarkPanels();
+    void darkWindowAsDrawn();
     void scaleNumbersFitBetweenTheBars();
     void namesRolesAndValues();
     void oneNamePerShownControl();
@@ -154,6 +155,24 @@ void WindowForEveryoneTest::darkPaletteGivesDarkPanels() {
     QApplication::setPalette(QApplication::style()->standardPalette());
     QTRY_COMPARE(controlsOf(form).keypadPanel->palette().color(QPalette::Window), QColor(166, 202, 240));
     QCOMPARE(controlsOf(form).levelGroup->palette().color(QPalette::Window), QColor(255, 255, 220));
+}
+
+// The window as drawn under a dark palette: dark panels, light text. With PELMORA_SCREENSHOT_DIR set the picture
+// is also saved there (docs/pelmora-dark.png is made so).
+void WindowForEveryoneTest::darkWindowAsDrawn() {
+    QApplication::setPalette(darkPalette());
+    FakeServices fakes;
+    MainWindow form(fakes.services());
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    const QImage picture = form.grab().toImage();
+    const QWidget* keypad = controlsOf(form).keypadPanel;
+    const QPoint corner = keypad->mapTo(&form, QPoint(4, 4)); // between the keys
+    QVERIFY2(QColor(picture.pixel(corner)).lightness() < 100, qPrintable(QColor(picture.pixel(corner)).name()));
+    const QPoint window = controlsOf(form).tonePanel->mapTo(&form, QPoint(300, 10));
+    QVERIFY(QColor(picture.pixel(window)).lightness() < 100);
+    if (const QByteArray dir = qgetenv("PELMORA_SCREENSHOT_DIR"); !dir.isEmpty())
+        QVERIFY(picture.save(QString::fromLocal8Bit(dir) + QStringLiteral("/pelmora-dark.png")));
 }
 
 void WindowForEveryoneTest::scaleNumbersFitBetweenTheBars() {

@@ -118,9 +118,8 @@ def main():
             return node.get_role_name()
 
         def value(node):
-            v = node.get_value_iface() if hasattr(node, 'get_value_iface') else None
-            v = v or node
-            return (Atspi.Value.get_current_value(v), Atspi.Value.get_minimum_value(v), Atspi.Value.get_maximum_value(v))
+            return (Atspi.Value.get_current_value(node), Atspi.Value.get_minimum_value(node),
+                    Atspi.Value.get_maximum_value(node))
 
         table = [
             # name, role, checked (None: not asked), value (current, min, max) or None
@@ -140,9 +139,11 @@ def main():
         ]
         for name, expected_role, checked, expected_value in table:
             problems = []
-            found = by_name.get(name, [])
+            # A label may carry the name of the box it labels: the control is the one of the role asked for.
+            found = [node for node in by_name.get(name, []) if role(node) == expected_role]
             if len(found) != 1:
-                check(name, ['%d showing controls of that name' % len(found)])
+                check(name, ['%d showing %ss of that name (%s)' % (len(found), expected_role,
+                                                                 [role(n) for n in by_name.get(name, [])])])
                 continue
             node = found[0]
             if role(node) != expected_role:
@@ -178,7 +179,7 @@ def main():
             subprocess.run(['xdotool', 'key', '--clearmodifiers', *keys], env=env, capture_output=True, timeout=30)
             time.sleep(0.25)
 
-        window_id = subprocess.run(['xdotool', 'search', '--sync', '--pid', str(program.pid), '--name', 'Pelmora'],
+        window_id = subprocess.run(['xdotool', 'search', '--sync', '--onlyvisible', '--pid', str(program.pid)],
                                    env=env, capture_output=True, text=True, timeout=30).stdout.split()
         if window_id:
             subprocess.run(['xdotool', 'windowfocus', '--sync', window_id[-1]], env=env, capture_output=True, timeout=30)
