@@ -12,6 +12,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QLayout>
 #include <QStyleFactory>
 #include <QTest>
 
@@ -107,6 +109,7 @@ class WindowForEveryoneTest : public QObject {
     void shortcutsPutTheFocusIntoTheirPanel();
     void escapeClosesTheLiveView();
     void aboutNamesVersionLicenceAndLibraries();
+    void transmitterDialogShowsWholeTextsAndFreshResults();
     void languageRoundTrip();
 };
 
@@ -358,6 +361,36 @@ void WindowForEveryoneTest::aboutNamesVersionLicenceAndLibraries() {
     MainWindow form(fakes.services());
     QVERIFY(form.findChild<QAction*>("menuabout"));
     QCOMPARE(form.findChild<QAction*>("menuabout")->text(), QStringLiteral("About Pelmora"));
+}
+
+// File > Transmitter…: a long method text shows whole, a test's result goes once the method changes, and the
+// greyed hint reads as an example.
+void WindowForEveryoneTest::transmitterDialogShowsWholeTextsAndFreshResults() {
+    FakeServices fakes;
+    MainWindow form(fakes.services());
+    form.show();
+    form.openTransmitterDialog();
+    auto* dialog = form.findChild<QDialog*>("transmitterDialog");
+    QVERIFY(dialog && QTest::qWaitForWindowExposed(dialog));
+    auto* kind = dialog->findChild<QComboBox*>("pttMethodCombo");
+    auto* address = dialog->findChild<QLineEdit*>("pttAddressEdit");
+    auto* methodText = dialog->findChild<QLabel*>("pttMethodText");
+    auto* result = dialog->findChild<QLabel*>("pttTestResult");
+    kind->setCurrentIndex(kind->findText("rigctld"));
+    QCOMPARE(address->placeholderText(), QStringLiteral("e.g. localhost"));
+    kind->setCurrentIndex(kind->findText("Serial RTS"));
+    address->setText(QStringLiteral("/dev/serial/by-id/usb-Silicon_Labs_CP2102N_USB_to_UART_Bridge_Controller_"
+                                    "0123456789abcdef0123456789abcdef-if00-port0"));
+    dialog->layout()->activate();
+    QTRY_VERIFY2(methodText->height() >= methodText->heightForWidth(methodText->width()),
+                 qPrintable(QStringLiteral("%1 px for %2").arg(methodText->height()).arg(methodText->heightForWidth(methodText->width()))));
+    QVERIFY(methodText->height() > 2 * methodText->fontMetrics().lineSpacing()); // more than two lines, whole
+    fakes.keyingLine.testOk = false;
+    dialog->findChild<QPushButton*>("pttTestButton")->click();
+    QVERIFY(result->text().startsWith(QStringLiteral("Failed: ")));
+    kind->setCurrentIndex(kind->findText("Serial DTR"));
+    QCOMPARE(result->text(), QString());
+    dialog->reject();
 }
 
 void WindowForEveryoneTest::languageRoundTrip() {
