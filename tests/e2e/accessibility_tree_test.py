@@ -212,6 +212,17 @@ def main():
             if focused() != 'CTCSS 97.4 Hz':
                 problems.append('Down: %s' % focused())
         check('arrow keys in the CTCSS grid', problems)
+
+        # Ctrl+S: the presets, exclusive choices, with the focus in them.
+        key('ctrl+s')
+        problems = []
+        presets = [node for node in nodes() if showing(node) and node.get_name().startswith('Preset ')
+                   and role(node) == 'radio button']
+        if len(presets) != 10:
+            problems.append('%d presets shown as radio buttons' % len(presets))
+        if not (focused() or '').startswith('Preset '):
+            problems.append('the focus is on %r' % focused())
+        check('Ctrl+S: presets as radio buttons, focused', problems)
     finally:
         for process in reversed(started):
             if process.poll() is None:
