@@ -15,6 +15,8 @@ public:
 
     QPushButton* closeButton() const { return closeButton_; }
     QComboBox* codeCombo() const { return codeCombo_; }
+    // The controls Tab visits, in order.
+    QList<QWidget*> tabOrder() const;
 
 signals:
     void closeRequested();

@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QStringList>
@@ -21,7 +22,9 @@ struct Span {
     const char* text;
     double hz;
 };
-constexpr Span kSpans[] = {{"0–500 Hz", 500.0}, {"0–4 kHz", 4000.0}, {"0–22 kHz", 22050.0}};
+constexpr Span kSpans[] = {{QT_TRANSLATE_NOOP("LiveViewWindow", "0–500 Hz"), 500.0},
+                           {QT_TRANSLATE_NOOP("LiveViewWindow", "0–4 kHz"), 4000.0},
+                           {QT_TRANSLATE_NOOP("LiveViewWindow", "0–22 kHz"), 22050.0}};
 constexpr int kDefaultSpan = 1;
 
 } // namespace
@@ -45,30 +48,30 @@ class LiveViewPlot : public QWidget {
 LiveViewWindow::LiveViewWindow(ToneSession& session, QWidget* parent)
     : QWidget(parent, Qt::Window), session_(session), analysis_(session.renderedSignal().sampleRate()) {
     setObjectName(QStringLiteral("liveViewWindow"));
-    setWindowTitle(QStringLiteral("Live view"));
-    setAccessibleName(QStringLiteral("Live view"));
-    setAccessibleDescription(QStringLiteral("The waveform and the spectrum of the signal sent to the transmitter"));
+    setWindowTitle(tr("Live view"));
+    setAccessibleName(tr("Live view"));
+    setAccessibleDescription(tr("The waveform and the spectrum of the signal sent to the transmitter"));
     resize(760, 560);
     setAttribute(Qt::WA_QuitOnClose, false); // left open, it does not keep the program running
 
-    auto* spanLabel = new QLabel(QStringLiteral("Spectrum span:"), this);
+    auto* spanLabel = new QLabel(tr("Spectrum &span:"), this);
     spanCombo_ = new QComboBox(this);
     spanCombo_->setObjectName(QStringLiteral("liveViewSpan"));
-    spanCombo_->setAccessibleName(QStringLiteral("Spectrum span"));
-    for (const Span& span : kSpans) spanCombo_->addItem(QString::fromUtf8(span.text));
+    spanCombo_->setAccessibleName(tr("Spectrum span"));
+    for (const Span& span : kSpans) spanCombo_->addItem(tr(span.text));
     spanCombo_->setCurrentIndex(kDefaultSpan);
     spanLabel->setBuddy(spanCombo_);
 
     plot_ = new LiveViewPlot(this);
     plot_->setObjectName(QStringLiteral("liveViewPlot"));
-    plot_->setAccessibleName(QStringLiteral("Waveform and spectrum"));
+    plot_->setAccessibleName(tr("Waveform and spectrum"));
     plot_->picture.sampleRate = session.renderedSignal().sampleRate();
     plot_->picture.spanHz = spanHz();
     waveform_.reserve(static_cast<std::size_t>(std::ceil(kWaveformMs / 1000.0 * plot_->picture.sampleRate)));
 
     peaksLabel_ = new QLabel(this);
     peaksLabel_->setObjectName(QStringLiteral("liveViewPeaks"));
-    peaksLabel_->setAccessibleName(QStringLiteral("Peaks"));
+    peaksLabel_->setAccessibleName(tr("Peaks"));
     peaksLabel_->setWordWrap(true);
     peaksLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
 
@@ -120,20 +123,32 @@ void LiveViewWindow::refresh() {
 }
 
 void LiveViewWindow::showPeaksText() {
+    QString text;
     if (!shownPlaying_) {
-        peaksLabel_->setText(QStringLiteral("Nothing playing"));
-        return;
+        text = tr("Nothing playing");
+    } else {
+        QStringList peaks;
+        for (const SpectralPeak& peak : analysis_.peaks()) peaks << peakText(peak);
+        text = peaks.isEmpty() ? tr("No peaks above %1 dBFS").arg(signedNumber(analysis_.floorDb(), 0))
+                               : tr("Peaks: %1").arg(peaks.join(QStringLiteral(", ")));
     }
-    QStringList peaks;
-    for (const SpectralPeak& peak : analysis_.peaks()) peaks << peakText(peak);
-    peaksLabel_->setText(peaks.isEmpty() ? QStringLiteral("No peaks above %1 dBFS").arg(signedNumber(analysis_.floorDb(), 0))
-                                         : QStringLiteral("Peaks: ") + peaks.join(QStringLiteral(", ")));
+    peaksLabel_->setText(text);
+    // A screen reader reads the peaks as the label's name, and hears when they change.
+    peaksLabel_->setAccessibleName(text);
 }
 
 void LiveViewWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     refresh();
     refreshTimer_->start();
+}
+
+void LiveViewWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void LiveViewWindow::hideEvent(QHideEvent* event) {

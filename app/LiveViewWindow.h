@@ -36,6 +36,7 @@ class LiveViewWindow : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override; // Esc closes the window
 
   private:
     void showPeaksText();

@@ -5,6 +5,10 @@
 #include "app/SelcallPanel.h"
 
 #include "settings/AppVersion.h"
+#include "app/AboutText.h"
+#include "app/ButtonGrid.h"
+#include "app/LiveViewWindow.h"
+#include "session/UserMessages.h"
 #include "app/Pictures.h"
 #include "app/SpinEdit.h"
 #include "session/ToneSession.h"
@@ -18,6 +22,7 @@
 #include <QGroupBox>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -69,7 +74,7 @@ MainWindow::MainWindow(const WindowServices& services, QWidget* parent)
 MainWindow::~MainWindow() = default;
 
 void MainWindow::prepareWindow() {
-    setWindowTitle(QStringLiteral("Pelmora V") + QString::fromLatin1(kAppVersion) + QStringLiteral("[DX]"));
+    setWindowTitle(tr("Pelmora V%1[DX]").arg(QString::fromLatin1(kAppVersion)));
     fillCtcssButtons();
     layoutCtcssGrid();
     fillPresetTables();
@@ -201,6 +206,38 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     QMainWindow::keyPressEvent(event);
 }
 
+void MainWindow::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // The desktop switched between a light and a dark palette: the panels follow.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange) applyColours();
+}
+
+bool MainWindow::focusNextPrevChild(bool next) {
+    QWidget* from = QApplication::focusWidget();
+    if (!from || from->window() != this) return QMainWindow::focusNextPrevChild(next);
+    const ButtonGrid* grids[] = {ui_.keypadGrid, ui_.ctcssGrid, ui_.presetGrid};
+    auto gridOf = [&](const QWidget* w) -> const ButtonGrid* {
+        for (const ButtonGrid* grid : grids)
+            if (grid && grid->contains(w)) return grid;
+        return nullptr;
+    };
+    const ButtonGrid* fromGrid = gridOf(from);
+    QWidget* w = from;
+    // The focus chain, as Qt walks it, with each group of buttons one stop: never within the group Tab
+    // leaves, and into a group at the control it left off at.
+    for (;;) {
+        w = next ? w->nextInFocusChain() : w->previousInFocusChain();
+        if (w == from) return true;
+        if (w->window() != this || !(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || !w->isEnabled())
+            continue;
+        // A group's controls are passed over but for the one it is entered at.
+        const ButtonGrid* grid = gridOf(w);
+        if (grid && (grid == fromGrid || grid->entry(next) != w)) continue;
+        w->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        return true;
+    }
+}
+
 void MainWindow::closeEvent(QCloseEvent* event) {
     // Qt itself refuses a second close while this one runs (a click or a signal during the wait for
     // the device).
@@ -228,15 +265,36 @@ void MainWindow::exitChosen() {
 
 // A help page opens from the first of the help folders that has it (beside the program, then an installed
 // copy's data folder); from the first folder when none has it, so the desktop says what is missing.
+// A help page opens from the first of the help folders that has it (beside the program, then an installed
+// copy's data folder). When none has it, or the desktop has nothing to open it with, a message says so
+// with the file's path.
 void MainWindow::openHelp(const QString& page) {
     QString path = helpDirs.isEmpty() ? page : QDir(helpDirs.front()).absoluteFilePath(page);
+    bool found = false;
     for (const QString& dir : helpDirs) {
         if (QFileInfo(QDir(dir).absoluteFilePath(page)).isFile()) {
             path = QDir(dir).absoluteFilePath(page);
+            found = true;
             break;
         }
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    path = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!found) {
+        messages_.error(tr("The help page cannot be opened: %1 does not exist.").arg(path));
+        return;
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
+        messages_.error(tr("The help page cannot be opened: the desktop has no program to show %1.\n"
+                           "Open the file with a web browser.")
+                            .arg(path));
+}
+
+void MainWindow::showAbout() {
+    QMessageBox box(QMessageBox::NoIcon, tr("About Pelmora"), aboutText(), QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("aboutBox"));
+    box.setTextFormat(Qt::RichText);
+    box.setIconPixmap(windowIcon().pixmap(64, 64));
+    box.exec();
 }
 
 void MainWindow::openEnglishHelp() { openHelp(QStringLiteral("Pelmora_help.htm")); }

@@ -17,6 +17,7 @@
 
 #include <array>
 
+class ButtonGrid;
 class QAction;
 class QActionGroup;
 class SelcallPanel;
@@ -127,6 +128,11 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     virtual void exitChosen();
     virtual void openEnglishHelp();
     virtual void openFrenchHelp();
+    // Help > About Pelmora: the version, the licence and the libraries with their versions.
+    virtual void showAbout();
+    // View > Language: "" (the system's), "en" or "fr"; saved as LANGUAGE= and used from the next start.
+    virtual void chooseLanguage(const QString& language);
+    const QString& language() const { return language_; }
 
     // Sound card menu: the output the tones go to from the next playback on; empty for the default.
     virtual void chooseSoundCard(const QString& name);
@@ -164,11 +170,15 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setSelcallCall(const QString& digits) override;
     void setSoftEdges(int ms) override;
     void setDcsCode(int code, bool inverted) override;
+    void setLanguage(const QString& language) override;
 
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    // Tab and Shift+Tab: a group of buttons (ButtonGrid) is one stop.
+    bool focusNextPrevChild(bool next) override;
     void closeEvent(QCloseEvent* event) override;
 
   private:
@@ -182,6 +192,11 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void createPresetGroup();
     void createPlaybackPanel();
     void arrangeTabOrder();
+    void createGrids();
+    // The colours from the palette, light or dark (app/Colours.h); again when the palette changes.
+    void applyColours();
+    void createLanguageMenu();
+    void showLevelNames();
     // MainWindow.cpp
     void connectHandlers();
     void setClientHeight(int height);
@@ -253,6 +268,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QMenu* helpMenu = nullptr;
         QAction* englishHelpAction = nullptr;
         QAction* frenchHelpAction = nullptr;
+        QAction* aboutAction = nullptr;
+        QMenu* languageMenu = nullptr;
+        QActionGroup* languageGroup = nullptr; // System, English, Français; the action's data is the code
 
         // ---- Client area: a scroll area whose content holds the two panels ------------------------
         QScrollArea* clientArea = nullptr;
@@ -298,6 +316,10 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         std::array<QPushButton*, 51> ctcssButtons{}; // ButtonCTCSS1..50 ("buttonCTCSS2" for 2)
         std::array<QCheckBox*, 11> presetChecks{};   // CheckBoxDTMF1..10
         std::array<QLineEdit*, 11> presetEdits{};    // EditDTMF1..10
+        std::array<QLabel*, 6> scaleLabels{};         // 0, -5 .. -25 beside the level bars
+        ButtonGrid* keypadGrid = nullptr;             // one Tab stop each, arrow keys inside
+        ButtonGrid* ctcssGrid = nullptr;
+        ButtonGrid* presetGrid = nullptr;
 
         // ---- presetPanel ------------------------------------------------------------------------
         QPushButton* closePresetsButton = nullptr;
@@ -328,6 +350,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     QPointer<TransmitterDialog> transmitterDialog_;
     QPointer<LiveViewWindow> liveView_;
     QString recorderTextBeforeEdit_;
+    QString language_;                 // as LANGUAGE= holds it: "", "en" or "fr"
+    bool applyingColours_ = false;
     bool closeStarted_ = false;      // the window's close path has begun
     bool settingsInstalled_ = false; // a save of this run has put its file in place
     bool settingsUnread_ = false;    // the file was there at start-up but could not be read: kept as it is

@@ -9,7 +9,9 @@
 #include "settings/SettingsFile.h"
 #include "settings/SettingsWriter.h"
 
+#include <QActionGroup>
 #include <QCheckBox>
+#include <QMenu>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -49,7 +51,7 @@ void MainWindow::loadSettings() {
     const std::optional<LineList> file = loadSettingsFile(settingsDir, &error);
     if (!file) {
         settingsUnread_ = true;
-        messages_.error("Can't read " + settingsFilePath(settingsDir) + '\n' + error);
+        messages_.error(tr("Can't read %1").arg(settingsFilePath(settingsDir)) + '\n' + error);
         return;
     }
     settingsEncoding_ = file->encoding;
@@ -92,6 +94,7 @@ void MainWindow::saveSettings() {
     s.softEdgeMs = session_.softEdges();
     s.dcsCode = session_.dcsCode();
     s.dcsInverted = session_.dcsInverted();
+    s.language = language_;
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;
@@ -99,7 +102,7 @@ void MainWindow::saveSettings() {
     QDir().mkpath(settingsDir);
     if (!saveSettingsFile(settingsDir, settingsLines(s), settingsEncoding_, settingsFileExisted || settingsInstalled_,
                           &installed, &error))
-        messages_.error("Can't create " + settingsFilePath(settingsDir) +
+        messages_.error(tr("Can't create %1").arg(settingsFilePath(settingsDir)) +
                        (error.isEmpty() ? QString() : '\n' + error));
     settingsInstalled_ = settingsInstalled_ || installed;
 }
@@ -190,4 +193,42 @@ void MainWindow::applyKeyingSettings(const KeyingSettings& settings) {
     keyingKept_ = settings;
     session_.setKeyingMethod(settings.method);
     session_.setKeyTiming(settings.leadInMs, settings.tailMs, settings.timeoutS);
+}
+
+// ---- View > Language ------------------------------------------------------------------------------
+
+void MainWindow::createLanguageMenu() {
+    ui_.languageMenu = ui_.viewMenu->addMenu(tr("Language"));
+    ui_.languageMenu->setObjectName(QStringLiteral("MenuLanguage"));
+    ui_.languageGroup = new QActionGroup(ui_.languageMenu);
+    ui_.languageGroup->setExclusive(true);
+    struct Entry {
+        const char* name;
+        QString text;
+        const char* code;
+    };
+    // Each language by its own name, so that it is found whatever the window's language.
+    const Entry entries[] = {{"MenuLanguageSystem", tr("System"), ""},
+                             {"MenuLanguageEnglish", QStringLiteral("English"), "en"},
+                             {"MenuLanguageFrench", QStringLiteral("Français"), "fr"}};
+    for (const Entry& entry : entries) {
+        QAction* action = ui_.languageMenu->addAction(entry.text);
+        action->setObjectName(QString::fromLatin1(entry.name));
+        action->setCheckable(true);
+        action->setData(QString::fromLatin1(entry.code));
+        action->setChecked(language_ == QLatin1String(entry.code));
+        ui_.languageGroup->addAction(action);
+    }
+}
+
+void MainWindow::setLanguage(const QString& language) {
+    language_ = language;
+    for (QAction* action : ui_.languageGroup->actions()) action->setChecked(action->data().toString() == language_);
+}
+
+void MainWindow::chooseLanguage(const QString& language) {
+    if (language == language_) return;
+    setLanguage(language);
+    // The texts are read when the window is built: the choice shows from the next start.
+    messages_.plain(tr("The language changes when Pelmora is started again."));
 }

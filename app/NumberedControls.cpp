@@ -31,6 +31,7 @@ void MainWindow::layoutCtcssGrid() {
     for (int n = 1; n <= kCtcssCount; ++n) {
         QPushButton* button = ui_.ctcssButtons[n];
         button->setText(QString::fromLatin1(kCtcssCaptions[n]));
+        button->setAccessibleName(tr("CTCSS %1 Hz").arg(QString::fromLatin1(kCtcssCaptions[n])));
         button->resize(33, 29);
         button->move((n - 1) % 10 * button->width() + 8, button->y());
         button->move(button->x(), (n - 1) / 10 * button->height() + 16);
@@ -46,11 +47,15 @@ void MainWindow::fillPresetTables() {
 
 void MainWindow::createDbScale() {
     // One number every 5 dB, level with the track position; the labels lie behind the bars, so only
-    // the gap between the two bars shows them.
+    // the gap between the two bars shows them: a narrow font keeps "-25" whole in that gap.
+    QFont scaleFont(QStringLiteral("Liberation Sans Narrow"));
+    scaleFont.setPixelSize(11);
+    scaleFont.setBold(true);
     for (int i = 0; i <= 25; ++i) {
         if (i % 5 != 0) continue;
         auto* label = new QLabel(ui_.levelGroup);
         label->setText(QString::number(-i));
+        label->setFont(scaleFont);
         label->move(0, label->y());
         const int top = (ui_.leftLevelSlider->height() - 27) * i / 26 + ui_.leftLevelSlider->y() + 8;
         label->move(label->x(), top);
@@ -58,11 +63,9 @@ void MainWindow::createDbScale() {
         label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         label->setAutoFillBackground(false);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QPalette palette = label->palette();
-        const QColor colour = i <= 5 ? QColor(255, 0, 0) : i <= 10 ? QColor(255, 255, 0) : QColor(0, 128, 0);
-        palette.setColor(QPalette::WindowText, colour);
-        label->setPalette(palette);
+        ui_.scaleLabels[static_cast<std::size_t>(i / 5)] = label; // coloured by applyColours()
         label->lower();
         label->show();
     }
+    applyColours();
 }

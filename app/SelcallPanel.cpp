@@ -15,14 +15,15 @@ namespace {
 
 // "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent.
 QString callText(const SelcallStandard& standard, const QString& digits) {
-    if (digits.isEmpty()) return QStringLiteral("Type the digits of the call (0-9, at most %1).").arg(kSelcallMaxDigits);
+    if (digits.isEmpty())
+        return SelcallPanel::tr("Type the digits of the call (0-9, at most %1).").arg(kSelcallMaxDigits);
     QStringList symbols;
     int totalMs = 0;
     for (const SelcallTone& tone : selcallTones(standard, digits)) {
         symbols << QString(QChar::fromLatin1(tone.symbol));
         totalMs += tone.durationMs;
     }
-    return QStringLiteral("%1: %2 tones of %3 ms, %4 ms")
+    return SelcallPanel::tr("%1: %2 tones of %3 ms, %4 ms")
         .arg(symbols.join(u' '))
         .arg(symbols.size())
         .arg(standard.toneMs)
@@ -31,23 +32,23 @@ QString callText(const SelcallStandard& standard, const QString& digits) {
 } // namespace
 
 SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
-    : QGroupBox(QStringLiteral("Selective call"), parent), session_(session) {
-    closeButton_ = makePanelCloseButton(this, "BitBtnCloseSelcall", QStringLiteral("Close selective call"));
+    : QGroupBox(tr("Selective call"), parent), session_(session) {
+    closeButton_ = makePanelCloseButton(this, "BitBtnCloseSelcall", tr("Close selective call"));
 
-    auto* standardLabel = placedControl(new QLabel(QStringLiteral("S&tandard"), this), "selcallStandardLabel", {12, 30, 64, 20});
+    auto* standardLabel = placedControl(new QLabel(tr("S&tandard"), this), "selcallStandardLabel", {12, 30, 64, 20});
     standardCombo_ = placedControl(new QComboBox(this), "selcallStandardCombo", {80, 26, 110, 24});
     for (const SelcallStandard& standard : kSelcallStandards) standardCombo_->addItem(QString::fromLatin1(standard.name));
-    standardCombo_->setAccessibleName(QStringLiteral("Selective call standard"));
+    standardCombo_->setAccessibleName(tr("Selective call standard"));
     standardLabel->setBuddy(standardCombo_);
 
-    auto* digitsLabel = placedControl(new QLabel(QStringLiteral("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});
+    auto* digitsLabel = placedControl(new QLabel(tr("&Call"), this), "selcallDigitsLabel", {12, 64, 64, 20});
     digitsEdit_ = placedControl(new QLineEdit(this), "selcallDigitsEdit", {80, 60, 150, 24});
     digitsEdit_->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(kSelcallMaxDigits)), digitsEdit_));
-    digitsEdit_->setAccessibleName(QStringLiteral("Call digits"));
+    digitsEdit_->setAccessibleName(tr("Call digits"));
     digitsLabel->setBuddy(digitsEdit_);
 
-    sendButton_ = placedControl(new QPushButton(QStringLiteral("Send"), this), "selcallSendButton", {240, 59, 90, 26});
+    sendButton_ = placedControl(new QPushButton(tr("Send"), this), "selcallSendButton", {240, 59, 90, 26});
     sendButton_->setAutoDefault(false);
 
     tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
@@ -77,6 +78,12 @@ void SelcallPanel::showCall() {
 void SelcallPanel::showPlaying() {
     // While a call is on the air the button stops it, as Start does.
     const bool callOnAir = session_.onAir() && session_.selection().kind == ToneSelection::Kind::Selcall;
-    sendButton_->setText(callOnAir ? QStringLiteral("Stop") : QStringLiteral("Send"));
+    sendButton_->setText(callOnAir ? tr("Stop") : tr("Send"));
+    // One name per control: the window's own Start/Stop is "Start" or "STOP".
+    sendButton_->setAccessibleName(callOnAir ? tr("Stop call") : tr("Send call"));
     sendButton_->setEnabled(!session_.selcallDigits().isEmpty() || session_.onAir());
+}
+
+QList<QWidget*> SelcallPanel::tabOrder() const {
+    return {closeButton_, standardCombo_, digitsEdit_, sendButton_};
 }

@@ -17,6 +17,8 @@ public:
 
     QLineEdit* digitsEdit() const { return digitsEdit_; }
     QPushButton* closeButton() const { return closeButton_; }
+    // The controls Tab visits, in order.
+    QList<QWidget*> tabOrder() const;
 
 signals:
     void closeRequested();

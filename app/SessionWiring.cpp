@@ -7,18 +7,24 @@
 #include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
 
+#include "app/ButtonGrid.h"
+#include "app/Colours.h"
 #include "app/SpinEdit.h"
 #include "app/TransmitterDialog.h"
 #include "ptt/KeyingLine.h"
 #include "session/ToneSession.h"
 #include "session/TransmitterKey.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QActionGroup>
+#include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSessionManager>
@@ -56,8 +62,14 @@ void MainWindow::connectHandlers() {
 
     // Changes made from code raise the handlers as the user's do.
     connect(ui_.freeToneEdit, &QLineEdit::textChanged, this, [this] { freeToneTextChanged(); });
-    connect(ui_.leftLevelSlider, &QSlider::valueChanged, this, [this] { leftLevelChanged(); });
-    connect(ui_.rightLevelSlider, &QSlider::valueChanged, this, [this] { rightLevelChanged(); });
+    connect(ui_.leftLevelSlider, &QSlider::valueChanged, this, [this] {
+        showLevelNames();
+        leftLevelChanged();
+    });
+    connect(ui_.rightLevelSlider, &QSlider::valueChanged, this, [this] {
+        showLevelNames();
+        rightLevelChanged();
+    });
     connect(ui_.leftChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
     connect(ui_.rightChannelCheck, &QCheckBox::toggled, this, [this] { channelSwitched(); });
     connect(ui_.correctionEdit, &QLineEdit::textChanged, this, [this] { correctionChanged(); });
@@ -97,9 +109,16 @@ void MainWindow::connectHandlers() {
     connect(ui_.liveViewAction, &QAction::triggered, this, [this] { openLiveView(); });
     connect(ui_.replaySequenceAction, &QAction::triggered, this, [this] { playSequence(); });
     connect(ui_.clearSequenceAction, &QAction::triggered, this, [this] { clearRecorder(); });
-    connect(ui_.showPresetsAction, &QAction::triggered, this, [this] { showPresets(); });
+    // Ctrl+S shows the presets and puts the focus into them: on the selected preset's box, else the first.
+    connect(ui_.showPresetsAction, &QAction::triggered, this, [this] {
+        showPresets();
+        if (QWidget* entry = ui_.presetGrid->entry(true)) entry->setFocus(Qt::ShortcutFocusReason);
+    });
     connect(ui_.englishHelpAction, &QAction::triggered, this, [this] { openEnglishHelp(); });
     connect(ui_.frenchHelpAction, &QAction::triggered, this, [this] { openFrenchHelp(); });
+    connect(ui_.aboutAction, &QAction::triggered, this, [this] { showAbout(); });
+    connect(ui_.languageGroup, &QActionGroup::triggered, this,
+            [this](QAction* action) { chooseLanguage(action->data().toString()); });
 
     // The recorder: keys typed into it, what the user pastes or deletes, and how much the user may put
     // into it.
@@ -239,22 +258,34 @@ void MainWindow::showTransmitterKey() {
     const bool keys = key && key->keys();
     const bool keyed = key && key->keyed();
     ui_.txIndicator->setVisible(keys);
-    ui_.txIndicator->setToolTip(keys ? QStringLiteral("Transmitter keying: ") + key->line().methodText() : QString());
-    ui_.txIndicator->setAccessibleName(keyed ? QStringLiteral("Transmitter keyed")
-                                             : QStringLiteral("Transmitter not keyed"));
-    ui_.txIndicator->setStyleSheet(keyed ? QStringLiteral("QLabel { color: white; background: red; font-weight: bold; "
-                                                          "padding: 0 6px; }")
-                                         : QStringLiteral("QLabel { color: grey; font-weight: bold; padding: 0 6px; }"));
+    ui_.txIndicator->setToolTip(keys ? tr("Transmitter keying: %1").arg(key->line().methodText()) : QString());
+    ui_.txIndicator->setAccessibleName(keyed ? tr("Transmitter keyed") : tr("Transmitter not keyed"));
+    // Keyed: white on red; not keyed: the menu's text, muted, at a contrast that still reads (app/Colours.h).
+    const QColor muted = colours::mutedText(ui_.mainMenu->palette());
+    ui_.txIndicator->setStyleSheet(
+        keyed ? QStringLiteral("QLabel { color: white; background: darkred; font-weight: bold; padding: 0 6px; }")
+              : QStringLiteral("QLabel { color: %1; font-weight: bold; padding: 0 6px; }").arg(muted.name()));
 }
 
 void MainWindow::showLevels() {
     if (ui_.leftLevelSlider->value() != session_.leftLevel()) ui_.leftLevelSlider->setValue(session_.leftLevel());
     if (ui_.rightLevelSlider->value() != session_.rightLevel()) ui_.rightLevelSlider->setValue(session_.rightLevel());
-    auto levelText = [](bool on, int level) {
-        return on ? QStringLiteral("-") + QString::number(level) : QStringLiteral("Off");
+    auto levelText = [this](bool on, int level) {
+        return on ? QStringLiteral("-") + QString::number(level) : tr("Off", "channel switched off");
     };
     ui_.leftLevelLabel->setText(levelText(session_.leftOn(), session_.leftLevel()));
     ui_.rightLevelLabel->setText(levelText(session_.rightOn(), session_.rightLevel()));
+    showLevelNames();
+}
+
+// The level bars read as the window shows them: "Left level −6 dB".
+void MainWindow::showLevelNames() {
+    auto name = [this](bool left, int level) {
+        const QString value = level == 0 ? QStringLiteral("0") : QStringLiteral("\u2212%1").arg(level);
+        return left ? tr("Left level %1 dB").arg(value) : tr("Right level %1 dB").arg(value);
+    };
+    ui_.leftLevelSlider->setAccessibleName(name(true, ui_.leftLevelSlider->value()));
+    ui_.rightLevelSlider->setAccessibleName(name(false, ui_.rightLevelSlider->value()));
 }
 
 // The keys played go into the recorder with the caret after them; the focus stays where it is. The
@@ -271,12 +302,12 @@ void MainWindow::showRecordedKeys(const QString& keys) {
 // enabled again.
 void MainWindow::showPlaying(bool playing) {
     if (playing) {
-        ui_.startButton->setText(QStringLiteral("&STOP"));
+        ui_.startButton->setText(tr("&STOP"));
         ui_.ledOnImage->show();
         ui_.ledOffImage->hide();
         return;
     }
-    ui_.startButton->setText(QStringLiteral("&Start"));
+    ui_.startButton->setText(tr("&Start"));
     ui_.freeToneEdit->setEnabled(true);
     ui_.ledOffImage->show();
     ui_.ledOnImage->hide();

@@ -1,5 +1,6 @@
 #include "app/SignalPainting.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
@@ -69,7 +70,7 @@ void drawTitle(QPainter& p, const QRect& plot, const QString& title, const Colou
 }
 
 void paintWaveform(QPainter& p, const QRect& plot, const SignalPicture& picture, const Colours& c) {
-    drawTitle(p, plot, QStringLiteral("Waveform"), c);
+    drawTitle(p, plot, QCoreApplication::translate("LiveViewWindow", "Waveform"), c);
     const QFontMetrics metrics = p.fontMetrics();
     // Levels: full scale at the edges, half scale between.
     for (double level : {1.0, 0.5, 0.0, -0.5, -1.0}) {
@@ -111,7 +112,7 @@ void paintSpectrum(QPainter& p, const QRect& plot, const SignalPicture& picture,
         const double clamped = std::clamp(db, kSpectrumBottomDb, kSpectrumTopDb);
         return plot.top() + (kSpectrumTopDb - clamped) / (kSpectrumTopDb - kSpectrumBottomDb) * plot.height();
     };
-    drawTitle(p, plot, QStringLiteral("Spectrum (dBFS)"), c);
+    drawTitle(p, plot, QCoreApplication::translate("LiveViewWindow", "Spectrum (dBFS)"), c);
     for (double db = kSpectrumTopDb; db >= kSpectrumBottomDb; db -= 20.0) {
         const int y = static_cast<int>(std::lround(yOf(db)));
         p.setPen(c.grid);

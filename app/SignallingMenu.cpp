@@ -13,25 +13,25 @@
 #include <QMenuBar>
 
 void MainWindow::createSignallingMenu() {
-    ui_.signallingMenu = ui_.mainMenu->addMenu(QStringLiteral("Signalling"));
+    ui_.signallingMenu = ui_.mainMenu->addMenu(tr("Signalling"));
     ui_.signallingMenu->setObjectName(QStringLiteral("MenuSignalling"));
-    ui_.selcallAction = ui_.signallingMenu->addAction(QStringLiteral("Selective call"));
+    ui_.selcallAction = ui_.signallingMenu->addAction(tr("Selective call"));
     ui_.selcallAction->setObjectName(QStringLiteral("MenuSelcall"));
     ui_.selcallAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     ui_.selcallAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ui_.selcallAction); // live whether or not the menu was ever opened
-    ui_.dcsAction = ui_.signallingMenu->addAction(QStringLiteral("DCS"));
+    ui_.dcsAction = ui_.signallingMenu->addAction(tr("DCS"));
     ui_.dcsAction->setObjectName(QStringLiteral("MenuDCS"));
     ui_.dcsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     ui_.dcsAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ui_.dcsAction);
     ui_.signallingMenu->addSeparator();
 
-    ui_.softEdgesMenu = ui_.signallingMenu->addMenu(QStringLiteral("Soft edges"));
+    ui_.softEdgesMenu = ui_.signallingMenu->addMenu(tr("Soft edges"));
     ui_.softEdgesMenu->setObjectName(QStringLiteral("MenuSoftEdges"));
     ui_.softEdgesGroup = new QActionGroup(ui_.softEdgesMenu);
     for (int ms = 0; ms <= kMaxSoftEdgeMs; ++ms) {
-        QAction* action = ui_.softEdgesMenu->addAction(ms == 0 ? QStringLiteral("Off") : QStringLiteral("%1 ms").arg(ms));
+        QAction* action = ui_.softEdgesMenu->addAction(ms == 0 ? tr("Off", "soft edges") : tr("%1 ms").arg(ms));
         action->setObjectName(QStringLiteral("MenuSoftEdges%1").arg(ms));
         action->setCheckable(true);
         action->setData(ms);

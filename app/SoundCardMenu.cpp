@@ -57,7 +57,7 @@ void MainWindow::fillSoundCardMenu() {
         }
     };
     for (const SoundCard& card : cards) addEntry(card.name, card.name, "MenuSoundCardOutput");
-    if (!checked) addEntry(outputDevice_ + QStringLiteral(" (not found)"), outputDevice_, "MenuSoundCardMissing");
+    if (!checked) addEntry(tr("%1 (not found)").arg(outputDevice_), outputDevice_, "MenuSoundCardMissing");
     ui_.soundCardSeparator->setVisible(ui_.soundCardMenu->actions().last() != ui_.soundCardSeparator);
 }
 
@@ -80,6 +80,5 @@ void MainWindow::checkSavedSoundCard() {
     if (outputDevice_.isEmpty() || isListed(soundCards_.outputs(), outputDevice_)) return;
     outputDeviceMissing_ = true;
     applySoundCard();
-    messages_.warning(QStringLiteral("The sound card \"") + outputDevice_ +
-                      QStringLiteral("\" was not found. The default output plays instead."));
+    messages_.warning(tr("The sound card \"%1\" was not found. The default output plays instead.").arg(outputDevice_));
 }

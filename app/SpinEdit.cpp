@@ -1,5 +1,6 @@
 #include "app/SpinEdit.h"
 
+#include <QAccessible>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -22,8 +23,8 @@ QToolButton* makeStepButton(QWidget* parent, Qt::ArrowType arrow, const QString&
 } // namespace
 
 SpinEdit::SpinEdit(QWidget* parent)
-    : QLineEdit(parent), up_(makeStepButton(this, Qt::UpArrow, QStringLiteral("Up"))),
-      down_(makeStepButton(this, Qt::DownArrow, QStringLiteral("Down"))) {
+    : QLineEdit(parent), up_(makeStepButton(this, Qt::UpArrow, tr("Up"))),
+      down_(makeStepButton(this, Qt::DownArrow, tr("Down"))) {
     setMaxLength(std::numeric_limits<int>::max());
     setTextMargins(0, 0, kButtonWidth, 0);
     // A press on a button takes the focus into the box, so that leaving it later applies the range.
@@ -34,6 +35,12 @@ SpinEdit::SpinEdit(QWidget* parent)
     connect(down_, &QToolButton::pressed, this, focusBox);
     connect(up_, &QToolButton::clicked, this, [this] { stepBy(1); });
     connect(down_, &QToolButton::clicked, this, [this] { stepBy(-1); });
+    // A screen reader hears the new value (app/Accessibility.h makes the box a spin button).
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!QAccessible::isActive()) return;
+        QAccessibleValueChangeEvent changed(this, value());
+        QAccessible::updateAccessibility(&changed);
+    });
 }
 
 std::optional<int> SpinEdit::parseInteger(QStringView text) {

@@ -3,6 +3,7 @@
 #include "ptt/KeyingLine.h"
 #include "session/ToneSession.h"
 #include "session/TransmitterKey.h"
+#include "app/MessageTranslation.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -28,16 +29,16 @@ struct KindEntry {
     bool inverted; // keyed by the line going low
 };
 constexpr KindEntry kKinds[] = {
-    {"None (VOX or by hand)", Kind::None, false},
-    {"rigctld", Kind::Rigctld, false},
-    {"Radio (CAT, Hamlib model)", Kind::Rig, false},
-    {"Serial RTS", Kind::Rts, false},
-    {"Serial DTR", Kind::Dtr, false},
-    {"Serial RTS, keyed low", Kind::Rts, true},
-    {"Serial DTR, keyed low", Kind::Dtr, true},
-    {"CM108 GPIO", Kind::Cm108, false},
-    {"GPIO line", Kind::Gpio, false},
-    {"GPIO line, keyed low", Kind::Gpio, true},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "None (VOX or by hand)"), Kind::None, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "rigctld"), Kind::Rigctld, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "Radio (CAT, Hamlib model)"), Kind::Rig, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "Serial RTS"), Kind::Rts, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "Serial DTR"), Kind::Dtr, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "Serial RTS, keyed low"), Kind::Rts, true},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "Serial DTR, keyed low"), Kind::Dtr, true},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "CM108 GPIO"), Kind::Cm108, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "GPIO line"), Kind::Gpio, false},
+    {QT_TRANSLATE_NOOP("TransmitterDialog", "GPIO line, keyed low"), Kind::Gpio, true},
 };
 
 // The serial speeds a radio's CAT port commonly runs at; 0 keeps the model's own.
@@ -52,29 +53,30 @@ int kindIndex(const PttMethod& method) {
 // What the address field holds for a kind, and what the number field holds (empty: no such field).
 QString addressName(Kind kind) {
     switch (kind) {
-    case Kind::Rigctld: return QStringLiteral("Host");
+    case Kind::Rigctld: return TransmitterDialog::tr("Host");
     case Kind::Rig:
     case Kind::Rts:
-    case Kind::Dtr: return QStringLiteral("Serial device");
-    case Kind::Cm108: return QStringLiteral("hidraw device");
+    case Kind::Dtr: return TransmitterDialog::tr("Serial device");
+    case Kind::Cm108: return TransmitterDialog::tr("hidraw device");
     default: return {};
     }
 }
 
 QString addressExample(Kind kind) {
     switch (kind) {
-    case Kind::Rigctld: return QStringLiteral("localhost");
-    case Kind::Cm108: return QStringLiteral("/dev/hidraw0");
-    default: return QStringLiteral("/dev/ttyUSB0");
+    // Said as an example, so that the greyed hint is not taken for a value.
+    case Kind::Rigctld: return TransmitterDialog::tr("e.g. %1").arg(QStringLiteral("localhost"));
+    case Kind::Cm108: return TransmitterDialog::tr("e.g. %1").arg(QStringLiteral("/dev/hidraw0"));
+    default: return TransmitterDialog::tr("e.g. %1").arg(QStringLiteral("/dev/ttyUSB0"));
     }
 }
 
 QString numberName(Kind kind) {
     switch (kind) {
-    case Kind::Rigctld: return QStringLiteral("Port");
-    case Kind::Rig: return QStringLiteral("Hamlib model");
-    case Kind::Cm108: return QStringLiteral("GPIO pin");
-    case Kind::Gpio: return QStringLiteral("GPIO line");
+    case Kind::Rigctld: return TransmitterDialog::tr("Port");
+    case Kind::Rig: return TransmitterDialog::tr("Hamlib model");
+    case Kind::Cm108: return TransmitterDialog::tr("GPIO pin");
+    case Kind::Gpio: return TransmitterDialog::tr("GPIO line");
     default: return {};
     }
 }
@@ -111,7 +113,7 @@ QSpinBox* makeSpin(QWidget* parent, const char* name, int max, const QString& su
 
 TransmitterDialog::TransmitterDialog(ToneSession& session, QWidget* parent) : QDialog(parent), session_(session) {
     setObjectName(QStringLiteral("transmitterDialog"));
-    setWindowTitle(QStringLiteral("Transmitter"));
+    setWindowTitle(tr("Transmitter"));
     createFields();
 
     const TransmitterKey* key = session_.transmitterKey();
@@ -145,44 +147,44 @@ void TransmitterDialog::createFields() {
 
     kindCombo_ = new QComboBox(this);
     kindCombo_->setObjectName(QStringLiteral("pttMethodCombo"));
-    for (const KindEntry& entry : kKinds) kindCombo_->addItem(QString::fromLatin1(entry.text));
-    addRow(QStringLiteral("&Keying"), kindCombo_);
+    for (const KindEntry& entry : kKinds) kindCombo_->addItem(tr(entry.text));
+    addRow(tr("&Keying"), kindCombo_);
 
     addressEdit_ = new QLineEdit(this);
     addressEdit_->setObjectName(QStringLiteral("pttAddressEdit"));
-    addressLabel_ = addRow(QStringLiteral("&Device"), addressEdit_);
+    addressLabel_ = addRow(tr("&Device"), addressEdit_);
 
     numberSpin_ = new QSpinBox(this);
     numberSpin_->setObjectName(QStringLiteral("pttNumberSpin"));
-    numberLabel_ = addRow(QStringLiteral("&Number"), numberSpin_);
+    numberLabel_ = addRow(tr("&Number"), numberSpin_);
 
     baudCombo_ = new QComboBox(this);
     baudCombo_->setObjectName(QStringLiteral("pttBaudCombo"));
-    baudCombo_->addItem(QStringLiteral("Model's own"), 0);
+    baudCombo_->addItem(tr("Model's own"), 0);
     for (int rate : kBaudRates) baudCombo_->addItem(QString::number(rate), rate);
-    baudLabel_ = addRow(QStringLiteral("&Baud rate"), baudCombo_);
+    baudLabel_ = addRow(tr("&Baud rate"), baudCombo_);
 
     methodText_ = new QLabel(this);
     methodText_->setObjectName(QStringLiteral("pttMethodText"));
     methodText_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     methodText_->setWordWrap(true);
-    addRow(QStringLiteral("Method text"), methodText_);
+    addRow(tr("Method text"), methodText_);
 
-    leadInSpin_ = makeSpin(this, "pttLeadInSpin", TransmitterKey::kMaxLeadInMs, QStringLiteral(" ms"));
-    addRow(QStringLiteral("&Lead-in"), leadInSpin_);
-    tailSpin_ = makeSpin(this, "pttTailSpin", TransmitterKey::kMaxTailMs, QStringLiteral(" ms"));
-    addRow(QStringLiteral("T&ail"), tailSpin_);
-    timeoutSpin_ = makeSpin(this, "txTimeoutSpin", TransmitterKey::kMaxTimeoutS, QStringLiteral(" s"));
-    timeoutSpin_->setSpecialValueText(QStringLiteral("None"));
-    addRow(QStringLiteral("T&ime-out"), timeoutSpin_);
+    leadInSpin_ = makeSpin(this, "pttLeadInSpin", TransmitterKey::kMaxLeadInMs, tr(" ms"));
+    addRow(tr("&Lead-in"), leadInSpin_);
+    tailSpin_ = makeSpin(this, "pttTailSpin", TransmitterKey::kMaxTailMs, tr(" ms"));
+    addRow(tr("T&ail"), tailSpin_);
+    timeoutSpin_ = makeSpin(this, "txTimeoutSpin", TransmitterKey::kMaxTimeoutS, tr(" s"));
+    timeoutSpin_->setSpecialValueText(tr("None"));
+    addRow(tr("T&ime-out"), timeoutSpin_);
 
-    testButton_ = new QPushButton(QStringLiteral("&Test"), this);
+    testButton_ = new QPushButton(tr("&Test"), this);
     testButton_->setObjectName(QStringLiteral("pttTestButton"));
     testButton_->setAutoDefault(false);
-    testButton_->setToolTip(QStringLiteral("Keys the transmitter for one second, with no tone"));
+    testButton_->setToolTip(tr("Keys the transmitter for one second, with no tone"));
     testResult_ = new QLabel(this);
     testResult_->setObjectName(QStringLiteral("pttTestResult"));
-    testResult_->setAccessibleName(QStringLiteral("Test result"));
+    testResult_->setAccessibleName(tr("Test result"));
     testResult_->setWordWrap(true);
     testResult_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     auto* testRow = new QHBoxLayout;
@@ -192,6 +194,8 @@ void TransmitterDialog::createFields() {
     buttons_ = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows with a method text or test result that wraps onto more lines: none is ever cut.
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     layout->addLayout(form_);
     layout->addLayout(testRow);
     layout->addWidget(buttons_);
@@ -273,12 +277,17 @@ std::optional<PttMethod> TransmitterDialog::fieldsMethod(QString* error) const {
     QString problem;
     const std::optional<PttMethod> read = parsePttMethod(text, &problem);
     if (read && *read == method) return method;
-    if (read) problem = QStringLiteral("\"%1\": a \":\" in the device name would change its meaning").arg(text);
+    if (read) problem = tr("\"%1\": a \":\" in the device name would change its meaning").arg(text);
     if (error) *error = problem;
     return std::nullopt;
 }
 
 void TransmitterDialog::showMethodText() {
+    // A test result is about the method it tested: once the fields change, it is gone.
+    if (!testRunning_ && !testedMethod_.isEmpty() && testedMethod_ != currentFieldsText()) {
+        testResult_->clear();
+        testedMethod_.clear();
+    }
     QString error;
     const std::optional<PttMethod> method = fieldsMethod(&error);
     methodText_->setText(method ? pttMethodText(*method) : error);
@@ -292,19 +301,20 @@ void TransmitterDialog::test() {
     const std::optional<PttMethod> method = fieldsMethod();
     if (!key || !method || testRunning_) return;
     if (session_.onAir()) {
-        testResult_->setText(QStringLiteral("Not while a tone is on the air: stop it, then test."));
+        testResult_->setText(tr("Not while a tone is on the air: stop it, then test."));
         return;
     }
     testRunning_ = true;
+    testedMethod_ = currentFieldsText();
     testButton_->setEnabled(false);
-    testResult_->setText(QStringLiteral("Testing…"));
+    testResult_->setText(tr("Testing…"));
     key->line().testKey(*method, kTestMs);
 }
 
 void TransmitterDialog::testAnswered(bool ok, const QString& text) {
     if (!testRunning_) return;
     testRunning_ = false;
-    testResult_->setText((ok ? QStringLiteral("OK: ") : QStringLiteral("Failed: ")) + text);
+    testResult_->setText((ok ? tr("OK: %1") : tr("Failed: %1")).arg(translatedMessage(text)));
     showMethodText();
 }
 
@@ -314,4 +324,13 @@ void TransmitterDialog::accept() {
     session_.setKeyingMethod(*method);
     session_.setKeyTiming(leadInSpin_->value(), tailSpin_->value(), timeoutSpin_->value());
     QDialog::accept();
+}
+
+// What the fields say, whether or not they make a method: a change of any of them changes it.
+QString TransmitterDialog::currentFieldsText() const {
+    return QStringLiteral("%1|%2|%3|%4")
+        .arg(kindCombo_->currentIndex())
+        .arg(addressEdit_->text())
+        .arg(numberSpin_->value())
+        .arg(baudCombo_->currentIndex());
 }

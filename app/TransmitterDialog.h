@@ -39,6 +39,7 @@ class TransmitterDialog : public QDialog {
     void showMethodText();
     void test();
     void testAnswered(bool ok, const QString& text);
+    QString currentFieldsText() const;
 
     ToneSession& session_;
     QFormLayout* form_ = nullptr;
@@ -59,4 +60,5 @@ class TransmitterDialog : public QDialog {
     PttMethod opened_;         // the method the dialog opened with: its fields come back with its kind
     int shownKind_ = -1;       // the kind whose fields the address and the number hold
     bool testRunning_ = false; // a Test was asked and not answered yet
+    QString testedMethod_;     // the fields the shown test result is about (currentFieldsText); empty: none
 };

@@ -3,22 +3,24 @@
 #include <algorithm>
 
 namespace {
-// Enough of the title bar to grab the window with the mouse.
-constexpr int kMinVisible = 40;
+qint64 area(const QRect& r) { return r.isEmpty() ? 0 : qint64(r.width()) * r.height(); }
 } // namespace
 
+// A frame that lies wholly on one screen stays as it is. Any other is brought wholly onto the screen that
+// shows most of it (the primary screen when none shows any), made smaller first when it is larger than that
+// screen: at a scale factor of 2 a window saved on a larger screen would otherwise run off this one.
 QRect frameOnScreen(const QRect& frame, const QList<QRect>& screens, const QRect& primary) {
+    const QRect* best = nullptr;
     for (const QRect& screen : screens) {
-        const QRect seen = screen.intersected(frame);
-        // The top edge (title bar) must lie on this screen, and enough of it must show.
-        if (seen.width() >= std::min(kMinVisible, frame.width()) && frame.top() >= screen.top() &&
-            frame.top() <= screen.bottom() - std::min(kMinVisible, frame.height()) + 1)
-            return frame;
+        if (screen.contains(frame)) return frame;
+        if (area(screen.intersected(frame)) > 0 && (!best || area(screen.intersected(frame)) > area(best->intersected(frame))))
+            best = &screen;
     }
-    if (primary.isEmpty()) return frame;
+    const QRect target = best ? *best : primary;
+    if (target.isEmpty()) return frame;
     QRect placed(frame.topLeft(),
-                 QSize(std::min(frame.width(), primary.width()), std::min(frame.height(), primary.height())));
-    placed.moveLeft(std::clamp(placed.left(), primary.left(), primary.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), primary.top(), primary.bottom() - placed.height() + 1));
+                 QSize(std::min(frame.width(), target.width()), std::min(frame.height(), target.height())));
+    placed.moveLeft(std::clamp(placed.left(), target.left(), target.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), target.top(), target.bottom() - placed.height() + 1));
     return placed;
 }

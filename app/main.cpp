@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 #include "app/Pictures.h"
 #include "app/DialogMessages.h"
+#include "app/Translations.h"
 #include "audio/device/SoundSystem.h"
 #include "audio/engine/SoundEngine.h"
 #include "ptt/KeyingThread.h"
@@ -22,6 +23,10 @@ int main(int argc, char* argv[]) {
     // The window is laid out in fixed pixels; Fusion draws the small controls as designed everywhere.
     if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(fusion);
     QApplication::setWindowIcon(appIcon());
+    // The language: View > Language's choice from the settings file, else the system's.
+    const QString language = savedLanguage(places.settingsDir);
+    const QLocale locale = windowLocale(language);
+    installTranslations(app, locale, places.helpDirs);
 
     // The engine outlives the stream that pulls from it.
     SoundEngine engine;
@@ -36,6 +41,7 @@ int main(int argc, char* argv[]) {
     form.settingsDir = places.settingsDir;
     form.settingsFileExisted = settingsFileExists(places.settingsDir);
     form.helpDirs = places.helpDirs;
+    if (!language.isEmpty()) form.setLanguage(language);
     callOnTerminationSignals(&form, [&form] { form.close(); });
     form.show();
     return QApplication::exec();

@@ -2,6 +2,7 @@
 
 #include "audio/SoftEdges.h"
 #include "settings/SettingsNumber.h"
+#include "settings/SettingsWriter.h"
 #include "tones/DcsCodes.h"
 #include "tones/SelcallCall.h"
 
@@ -76,6 +77,8 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
         } else if (key == u"DCS=") {
             if (const DcsCodeChoice dcs = parseDcsCode(value); dcs.problem.isEmpty())
                 target.setDcsCode(dcs.code, dcs.inverted);
+        } else if (key == u"LANGUAGE=") {
+            if (isSettingsLanguage(value)) target.setLanguage(value);
         }
 
         if (key.startsWith(u"EDDTMF")) {

@@ -47,6 +47,8 @@ class SettingsTarget {
     virtual void setSelcallCall(const QString& digits) = 0; // 0 to 16 digits 0-9
     virtual void setSoftEdges(int ms) = 0;                  // 0..10; 0: off
     virtual void setDcsCode(int code, bool inverted) = 0;   // a standard code (23 for 023)
+    // The language of the window's texts: "en" or "fr"; a file without the line keeps the system's.
+    virtual void setLanguage(const QString& language) { (void)language; }
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared
@@ -65,5 +67,6 @@ class SettingsTarget {
 //   PTT=                      the keying method (ptt/PttMethod.h); one parsePttMethod refuses ignores the line
 //   PTTLEAD= PTTTAIL=         lead-in and tail in ms, 0..2000; out of range or bad ignores the line
 //   TXTIMEOUT=                the transmission time-out in s, 0..86400 (0: none); the same way
+//   LANGUAGE=                 "en" or "fr"; anything else (the system's language) ignores the line
 // A file without the keying lines leaves the keying as it was (none, 200, 100, 180 at start-up).
 void applySettingsLines(const QStringList& lines, SettingsTarget& target);

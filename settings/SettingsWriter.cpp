@@ -42,5 +42,10 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     lines.append(line("SELCALLCALL=", s.selcallCall));
     lines.append(line("SOFTEDGES=", s.softEdgeMs));
     lines.append(line("DCS=", dcsCodeText(s.dcsCode, s.dcsInverted)));
+    if (isSettingsLanguage(s.language)) lines.append(line("LANGUAGE=", s.language));
     return lines;
+}
+
+bool isSettingsLanguage(const QString& language) {
+    return language == QLatin1String("en") || language == QLatin1String("fr");
 }

@@ -35,12 +35,17 @@ struct SettingsSnapshot {
     int softEdgeMs = 0;                                // soft tone edges; 0 off
     int dcsCode = 23;                                  // the DCS code offered (23 for 023) and its polarity
     bool dcsInverted = false;
+    QString language; // "en" or "fr" when chosen in View > Language; empty: the system's
 };
+
+// The languages the LANGUAGE= line may name.
+bool isSettingsLanguage(const QString& language);
 
 // The header "[Pelmora V1.1.2 DX]", then POSL, POST, POSH, POSW, FTONE, LTONE, LSPACING, LEFT, RIGHT,
 // LLEVEL, RLEVEL, CORFAC, then CBDTMF only when a preset is selected, then EDDTMF1..EDDTMF10 in order,
 // each only when its text is not empty, then the keys every file ends with, each always written: DEVICE,
 // PTT (the method's text, "none" when there is none), PTTLEAD, PTTTAIL, TXTIMEOUT, SELCALL (the standard's
-// name), SELCALLCALL (the digits), SOFTEDGES (ms, 0 off), DCS (the code as "023N" or "754I").
+// name), SELCALLCALL (the digits), SOFTEDGES (ms, 0 off), DCS (the code as "023N" or "754I"),
+// then LANGUAGE ("en" or "fr") only when a language was chosen rather than the system's.
 // Numbers in decimal.
 QStringList settingsLines(const SettingsSnapshot& settings);

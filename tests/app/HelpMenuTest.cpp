@@ -64,17 +64,19 @@ void HelpMenuTest::helpItemsOpenTheirDocuments() {
     form.helpDirs = {empty.path(), QStringLiteral(PELMORA_APP_DIR)};
     controlsOf(form).englishHelpAction->trigger();
     controlsOf(form).frenchHelpAction->trigger();
-    // No folder has them: the first folder's path opens, and the desktop says what is missing.
+    QVERIFY(fakes.messages.shown.isEmpty());
+    // No folder has them: a message says so with the path of the first folder's.
     form.helpDirs = {empty.path()};
     controlsOf(form).englishHelpAction->trigger();
     QDesktopServices::unsetUrlHandler("file");
     const QList<QUrl> expected = {QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_help.htm")),
-                                  QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_aide.htm")),
-                                  QUrl::fromLocalFile(QDir(empty.path()).absoluteFilePath("Pelmora_help.htm"))};
+                                  QUrl::fromLocalFile(QStringLiteral(PELMORA_APP_DIR "/Pelmora_aide.htm"))};
     QCOMPARE(catcher.opened, expected);
     QVERIFY(form.session().playing());
     QVERIFY(soundingFrames(play(fakes, 20)) > 800); // of 882: only the sine's zero crossings are silent
-    QVERIFY(fakes.messages.shown.isEmpty());
+    QCOMPARE(fakes.messages.shown.size(), 1);
+    QVERIFY2(fakes.messages.shown.front().contains(QDir(empty.path()).absoluteFilePath("Pelmora_help.htm")),
+             qPrintable(fakes.messages.shown.front()));
 }
 
 void HelpMenuTest::documentsLieBesideTheProgram() {

@@ -57,7 +57,7 @@ void LiveViewWindowTest::menuItemOpensOneView() {
     auto* viewMenu = form->findChild<QMenu*>(QStringLiteral("MenuView"));
     auto* item = form->findChild<QAction*>(QStringLiteral("MenuLiveView"));
     QVERIFY(viewMenu && item);
-    QCOMPARE(viewMenu->actions(), QList<QAction*>{item});
+    QCOMPARE(viewMenu->actions().first(), item); // then the Language menu
     QCOMPARE(item->text(), QStringLiteral("Live view"));
     QCOMPARE(item->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
     QVERIFY(!liveViewOf(*form));

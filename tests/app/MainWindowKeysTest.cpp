@@ -228,9 +228,11 @@ void MainWindowKeysTest::menuShortcutsWorkInsideEdits() {
     target->setFocus();
     QTRY_COMPARE(QApplication::focusWidget(), target);
     QTest::keyClick(target, Qt::Key(key), Qt::ControlModifier);
-    QCOMPARE(form_->calls, QStringList{expected});
+    // Ctrl+S puts the focus into the presets: a number box it leaves brings its text into range then.
+    const bool leftSpinEdit = key == Qt::Key_S && qobject_cast<SpinEdit*>(target);
+    QCOMPARE(form_->calls, leftSpinEdit ? (QStringList{expected, "correctionChanged"}) : QStringList{expected});
     if (auto* edit = qobject_cast<QLineEdit*>(target))
-        QCOMPARE(edit->text(), QStringLiteral("1234")); // no cut
+        QCOMPARE(edit->text(), leftSpinEdit ? QStringLiteral("50") : QStringLiteral("1234")); // no cut
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("clip"));
 }
 

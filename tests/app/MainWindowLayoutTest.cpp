@@ -129,8 +129,8 @@ void MainWindowLayoutTest::controls_data() {
     row("ButtonCTCSS50", "GroupBoxCTCSS", {305, 132, 33, 29}, "254.1");
     row("BitBtnCloseDTMF", "GroupBoxDTMF", {320, 8, 25, 25}, " ");
     row("CheckBoxDTMF1", "GroupBoxDTMF", {8, 24, 20, 20}, "");
-    row("CheckBoxDTMF2", "GroupBoxDTMF", {6, 46, 20, 20}, "");
-    row("CheckBoxDTMF9", "GroupBoxDTMF", {176, 96, 17, 17}, "");
+    row("CheckBoxDTMF2", "GroupBoxDTMF", {8, 48, 20, 20}, ""); // in line with its row
+    row("CheckBoxDTMF9", "GroupBoxDTMF", {176, 96, 20, 20}, "");
     row("EditDTMF2", "GroupBoxDTMF", {32, 48, 97, 24}, "");
     row("EditDTMF10", "GroupBoxDTMF", {200, 120, 97, 24}, "");
     row("Panel4", "GroupBoxDTMF", {152, 24, 4, 118}, "");
@@ -249,7 +249,8 @@ void MainWindowLayoutTest::dbScale() {
     std::sort(labels.begin(), labels.end(), [](QLabel* a, QLabel* b) { return a->y() < b->y(); });
     const QStringList texts = {"0", "-5", "-10", "-15", "-20", "-25"};
     const QList<int> tops = {24, 49, 75, 101, 127, 152};
-    const QList<QColor> colours = {Qt::red,           Qt::red,           Qt::yellow,
+    // Red, amber and green that read at 4.5:1 on the pale yellow.
+    const QList<QColor> colours = {QColor(176, 0, 0), QColor(176, 0, 0), QColor(122, 92, 0),
                                    QColor(0, 128, 0), QColor(0, 128, 0), QColor(0, 128, 0)};
     QCOMPARE(labels.size(), 6);
     for (int i = 0; i < 6; ++i) {
@@ -386,10 +387,10 @@ void MainWindowLayoutTest::accessibleNames() {
         {controlsOf(form_).presetChecks[1], "Preset 1"},
         {controlsOf(form_).presetEdits[10], "Preset 10 keys"},
         {controlsOf(form_).closePresetsButton, "Close presets"},
-        {controlsOf(form_).ledOnImage, "Tone on"},
-        {controlsOf(form_).ledOffImage, "Tone off"},
-        {controlsOf(form_).leftLevelSlider, "Left level (dB attenuation)"},
-        {controlsOf(form_).rightLevelSlider, "Right level (dB attenuation)"},
+        {controlsOf(form_).ledOnImage, "Playing"},
+        {controlsOf(form_).ledOffImage, "Silent"},
+        {controlsOf(form_).leftLevelSlider, "Left level \u22126 dB"},
+        {controlsOf(form_).rightLevelSlider, "Right level \u22126 dB"},
         {controlsOf(form_).toneLengthEdit, "Tone length (ms)"},
         {controlsOf(form_).spacingEdit, "Spacing (ms)"},
         {controlsOf(form_).correctionEdit, "Corrective Factor"},

@@ -28,8 +28,9 @@ void WindowBoundsTest::keepFrameOnScreen_data() {
     const QRect second(1920, 0, 1280, 1024); // right of the first
     const Screens one{hd};
     QTest::newRow("on screen") << QRect(197, 122, 668, 360) << one << QRect(197, 122, 668, 360);
+    // Only part of it on the screen: brought wholly onto it.
     QTest::newRow("title bar just reachable")
-        << QRect(1880, 1040, 668, 360) << one << QRect(1880, 1040, 668, 360);
+        << QRect(1880, 1040, 668, 360) << one << QRect(1252, 720, 668, 360);
     QTest::newRow("off to the right") << QRect(2500, 122, 668, 360) << one << QRect(1252, 122, 668, 360);
     QTest::newRow("too little shows on the right")
         << QRect(1900, 122, 668, 360) << one << QRect(1252, 122, 668, 360);
