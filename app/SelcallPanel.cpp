@@ -10,15 +10,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 namespace {
 
-// "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent.
-QString callText(const SelcallStandard& standard, const QString& digits) {
+// "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent (the total with the preamble).
+QString callText(const SelcallStandard& standard, const QString& digits, int preambleMs) {
     if (digits.isEmpty()) return QStringLiteral("Type the digits of the call (0-9, at most %1).").arg(kSelcallMaxDigits);
     QStringList symbols;
     int totalMs = 0;
-    for (const SelcallTone& tone : selcallTones(standard, digits)) {
+    for (const SelcallTone& tone : selcallTones(standard, digits, preambleMs)) {
         symbols << QString(QChar::fromLatin1(tone.symbol));
         totalMs += tone.durationMs;
     }
@@ -50,7 +51,16 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     sendButton_ = placedControl(new QPushButton(QStringLiteral("Send"), this), "selcallSendButton", {240, 59, 90, 26});
     sendButton_->setAutoDefault(false);
 
-    tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
+    auto* preambleLabel =
+        placedControl(new QLabel(QStringLiteral("P&reamble"), this), "selcallPreambleLabel", {12, 96, 64, 20});
+    preambleSpin_ = placedControl(new QSpinBox(this), "selcallPreambleSpin", {80, 92, 110, 24});
+    preambleSpin_->setRange(0, kMaxSelcallPreambleMs);
+    preambleSpin_->setSingleStep(100);
+    preambleSpin_->setSuffix(QStringLiteral(" ms"));
+    preambleSpin_->setAccessibleName(QStringLiteral("Preamble: the first tone lengthened by"));
+    preambleLabel->setBuddy(preambleSpin_);
+
+    tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 124, 320, 40});
     tonesLabel_->setWordWrap(true);
     tonesLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -58,6 +68,7 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     connect(standardCombo_, &QComboBox::currentTextChanged, this,
             [this](const QString& name) { session_.setSelcallStandard(name); });
     connect(digitsEdit_, &QLineEdit::textEdited, this, [this](const QString& text) { session_.setSelcallDigits(text); });
+    connect(preambleSpin_, &QSpinBox::valueChanged, &session_, &ToneSession::setSelcallPreamble);
     connect(digitsEdit_, &QLineEdit::returnPressed, &session_, &ToneSession::playSelcall);
     connect(sendButton_, &QPushButton::clicked, &session_, &ToneSession::playSelcall);
     connect(&session_, &ToneSession::selcallChanged, this, &SelcallPanel::showCall);
@@ -70,7 +81,8 @@ void SelcallPanel::showCall() {
     const QString name = QString::fromLatin1(standard.name);
     if (standardCombo_->currentText() != name) standardCombo_->setCurrentText(name);
     if (digitsEdit_->text() != session_.selcallDigits()) digitsEdit_->setText(session_.selcallDigits());
-    tonesLabel_->setText(callText(standard, session_.selcallDigits()));
+    if (preambleSpin_->value() != session_.selcallPreamble()) preambleSpin_->setValue(session_.selcallPreamble());
+    tonesLabel_->setText(callText(standard, session_.selcallDigits(), session_.selcallPreamble()));
     showPlaying();
 }
 

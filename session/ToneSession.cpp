@@ -119,6 +119,12 @@ void ToneSession::setSelcallDigits(const QString& text) {
     emit selcallChanged();
 }
 
+void ToneSession::setSelcallPreamble(int ms) {
+    if (ms < 0 || ms > kMaxSelcallPreambleMs || ms == selcallPreambleMs_) return;
+    selcallPreambleMs_ = ms;
+    emit selcallChanged();
+}
+
 void ToneSession::playDcs(int code, bool inverted) {
     setDcsCode(code, inverted);
     dtmfKey_ = 0;
@@ -177,7 +183,7 @@ void ToneSession::setSpacing(int ms) { spacingMs_ = ms; }
 std::optional<ResolvedTone> ToneSession::resolveTone() const {
     if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Selcall) {
         ResolvedTone call;
-        call.callTones = selcallTones(*selcallStandard_, selcallDigits_);
+        call.callTones = selcallTones(*selcallStandard_, selcallDigits_, selcallPreambleMs_);
         if (call.callTones.empty()) return std::nullopt;
         call.frequency = call.callTones.front().frequency;
         return call;

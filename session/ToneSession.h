@@ -91,6 +91,7 @@ public:
     bool busy() const { return activeId_ != 0; }
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
+    int selcallPreamble() const { return selcallPreambleMs_; }      // ms added to the call's first tone
     int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
     int dcsCode() const { return dcsCode_; }       // the DCS code last chosen (23 for 023)
     bool dcsInverted() const { return dcsInverted_; }
@@ -140,6 +141,8 @@ public slots:
     // The DCS code the window offers (a standard code; any other changes nothing).
     void setDcsCode(int code, bool inverted);
     void setSelcallDigits(const QString& text);
+    // The call's first tone lengthened by `ms` (0 to kMaxSelcallPreambleMs; a value outside changes nothing).
+    void setSelcallPreamble(int ms);
     virtual void applyLevels(); // the level check: a changed level restarts a playing tone
 
     // ---- Keys last played and presets -------------------------------------------------------------
@@ -170,7 +173,7 @@ signals:
     void recordedKeysChanged(const QString& keys);
     void presetTextChanged(int n, const QString& text);
     void presetSelected(int n);
-    void selcallChanged(); // the standard or the digits
+    void selcallChanged(); // the standard, the digits or the preamble
     void dcsChanged();     // the DCS code or its polarity
     void playbackStarting();            // a playback was handed over: the free tone is fixed while it plays
     void playingChanged(bool playing);  // a signal began (true) or ended (false) to sound
@@ -239,6 +242,7 @@ private:
     int correctionPerMille_ = 0;
     const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
     QString selcallDigits_ = kDefaultSelcallDigits;
+    int selcallPreambleMs_ = 0;
     int softEdgeMs_ = 0;
     int dcsCode_ = 23;
     bool dcsInverted_ = false;
