@@ -1,6 +1,9 @@
 #pragma once
 // What pelmora-render is asked to write: a row of tones, each followed by its spacing, at one level,
 // with the channel switches and the clock correction of the window.
+#include "audio/AudioTypes.h"
+#include "tones/SelcallCall.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -24,18 +27,14 @@ struct RenderJob {
     bool right = true;
     std::int32_t correctionPerMille = 0;
     std::int32_t softEdgeMs = 0; // each tone's rise and fall; 0 off
-    // The tones are one selective call: no spacing between them, only after the last; their lengths are
-    // counted together (callFrames), so the call lasts its tones' total length to the frame.
-    bool oneCall = false;
+    // A selective call instead of `tones`: gapless, the spacing after the last; its tones' ends are counted
+    // from its start, so the call lasts its tones' total length to the frame.
+    std::vector<SelcallTone> callTones;
+    std::int32_t sampleRate = kSampleRate; // frames per second of the file; lengths are counted in its frames
 };
 
-// Frames of a tone or spacing of `ms` milliseconds: the fraction of a frame is dropped.
-constexpr std::int64_t framesOf(std::int32_t ms) {
-    return static_cast<std::int64_t>(ms) * 44100 / 1000;
-}
-
-// Frames from the start of a call to the end of its tone number `tones` (counted from 1), each tone `ms`
-// long: the fraction of a frame is carried from tone to tone and dropped once, at the end.
-constexpr std::int64_t callFrames(std::int64_t tones, std::int32_t ms) {
-    return tones * ms * 44100 / 1000;
+// Frames of a tone or spacing of `ms` milliseconds at `rate` frames per second: the fraction of a frame is
+// dropped.
+constexpr std::int64_t framesOf(std::int32_t ms, std::int32_t rate) {
+    return static_cast<std::int64_t>(ms) * rate / 1000;
 }

@@ -1,5 +1,6 @@
 #include "tools/RenderOptions.h"
 
+#include "audio/AudioTypes.h"
 #include "tools/ToneCommandLine.h"
 #include "tones/DcsCodes.h"
 #include "tones/SelcallCall.h"
@@ -7,6 +8,7 @@
 
 #include <QCommandLineOption>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,9 +19,13 @@ constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 const QString kSynopsis = QStringLiteral(
     "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS)\n"
     "                      [--length MS] [--spacing MS] [--level DB] [--left on|off] [--right on|off]\n"
-    "                      [--correction PM] [--soft-edges MS]\n"
-    "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--spacing MS] [--level DB] [--left on|off]\n"
-    "                      [--right on|off] [--correction PM] [--soft-edges MS]\n");
+    "                      [--correction PM] [--soft-edges MS] [--rate HZ]\n"
+    "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--preamble MS] [--spacing MS] [--level DB]\n"
+    "                      [--left on|off] [--right on|off] [--correction PM] [--soft-edges MS] [--rate HZ]\n");
+
+// The file's sample rates: from the 8 kHz of telephone-grade link software to studio rates.
+constexpr std::int32_t kMinRate = 8000;
+constexpr std::int32_t kMaxRate = 192000;
 
 // The tones of a request, each resolved to its frequencies as the window resolves them.
 std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
@@ -32,12 +38,8 @@ std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
         return {{0, resolveSelection(0, request.ctcssNumber, {})->frequency, 0.0}};
     case ToneRequest::Kind::Dcs:
         return {{0, 0.0, 0.0, dcsCodeword(request.dcsCode, request.dcsInverted)}};
-    case ToneRequest::Kind::Selcall: {
-        std::vector<ToneToRender> tones;
-        for (const SelcallTone& tone : selcallTones(*request.selcallStandard, request.selcallDigits))
-            tones.push_back({0, tone.frequency, 0.0});
-        return tones;
-    }
+    case ToneRequest::Kind::Selcall: // its tones are the job's callTones
+        return {};
     case ToneRequest::Kind::Dtmf:
         break;
     }
@@ -59,9 +61,12 @@ RenderCommand refused(const QString& error) {
 
 RenderCommand parseRenderCommand(const QStringList& arguments) {
     ToneCommandLine line(QStringLiteral("pelmora-render"), kSynopsis,
-                         QStringLiteral("Writes tones as 16-bit 44100 Hz stereo PCM into a WAV file."));
+                         QStringLiteral("Writes tones as 16-bit stereo PCM into a WAV file, 44100 Hz unless --rate "
+                                        "says otherwise."));
     const QCommandLineOption output{{"o", "output"}, "The WAV file to write (replaced if it exists).", "FILE.wav"};
+    const QCommandLineOption rate{"rate", "The file's sample rate, 8000 to 192000 Hz (default 44100).", "HZ"};
     line.addOption(output);
+    line.addOption(rate);
     RenderCommand command;
     if (!line.parseInto(arguments, command.print, command.error)) return command;
 
@@ -69,6 +74,9 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
         return refused(QStringLiteral("no output file: give -o FILE.wav"));
     const std::optional<ToneRequest> request = line.toneRequest();
     if (!request) return refused(line.error());
+    const std::int32_t sampleRate = line.integer(rate, kMinRate, kMaxRate, kSampleRate);
+    if (!line.error().isEmpty()) return refused(line.error());
+    if (const QString problem = unheardToneProblem(*request, sampleRate); !problem.isEmpty()) return refused(problem);
 
     RenderJob job;
     job.output = line.value(output);
@@ -80,11 +88,13 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
     job.right = request->right;
     job.correctionPerMille = request->correctionPerMille;
     job.softEdgeMs = request->softEdgeMs;
-    job.oneCall = request->kind == ToneRequest::Kind::Selcall;
+    if (request->kind == ToneRequest::Kind::Selcall)
+        job.callTones = selcallTones(*request->selcallStandard, request->selcallDigits, request->preambleMs);
+    job.sampleRate = sampleRate;
 
     // A call is at most 16 short tones: only its spacing can make it large.
-    const std::int64_t framesPerTone = framesOf(job.lengthMs) + framesOf(job.spacingMs);
-    if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(job.tones.size()))
+    const std::int64_t framesPerTone = framesOf(job.lengthMs, sampleRate) + framesOf(job.spacingMs, sampleRate);
+    if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(std::max<std::size_t>(job.tones.size(), 1)))
         return refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));
 
     command.job = std::move(job);

@@ -81,9 +81,9 @@ class TempFile {
 
 class SoundFile {
   public:
-    explicit SoundFile(int fd) {
+    SoundFile(int fd, int sampleRate) {
         SF_INFO info{};
-        info.samplerate = kSampleRate;
+        info.samplerate = sampleRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
@@ -118,7 +118,7 @@ QString renderToWav(const RenderJob& job) {
 
     TempFile temp(target);
     if (temp.fd < 0) return QStringLiteral("cannot write %1: %2").arg(quoted(job.output), systemError(errno));
-    SoundFile sound(temp.fd);
+    SoundFile sound(temp.fd, job.sampleRate);
     if (!sound.file)
         return QStringLiteral("cannot write %1: %2")
             .arg(quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
@@ -134,10 +134,13 @@ QString renderToWav(const RenderJob& job) {
     const double amplitude = static_cast<double>(levelToAmplitude(job.levelDb));
     generator.leftAmplitude = job.left ? amplitude : 0.0;
     generator.rightAmplitude = job.right ? amplitude : 0.0;
-    generator.correctionFactor = 1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L;
+    // The generator steps its phases per frame at 44100 Hz: at another rate each frame is that many more of
+    // its steps (exactly 1 at 44100, so those files stay as they were).
+    const long double rateScale = static_cast<long double>(kSampleRate) / job.sampleRate;
+    generator.correctionFactor = (1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L) * rateScale;
 
     // Soft edges: the generator shapes each tone's rise, the fall is shaped here as the device shapes it.
-    const int edgeFrames = softEdgeFrames(job.softEdgeMs);
+    const int edgeFrames = static_cast<int>(framesOf(job.softEdgeMs, job.sampleRate));
     generator.riseFrames = edgeFrames;
 
     std::vector<AudioSample> chunk(chunkBytes(generator.chunkMs) / sizeof(AudioSample));
@@ -156,18 +159,17 @@ QString renderToWav(const RenderJob& job) {
         }
         return true;
     };
-    if (job.oneCall) {
+    const bool oneCall = !job.callTones.empty();
+    if (oneCall) {
         // The call's tones go as one playback does, gapless, then the spacing.
-        for (std::size_t index = 0; index < job.tones.size(); ++index)
-            generator.callTones.push_back(
-                {job.tones[index].fMin, callFrames(static_cast<std::int64_t>(index) + 1, job.lengthMs)});
+        generator.callTones = SignalGenerator::callOf(job.callTones, job.sampleRate);
         generator.resetPhases();
         generator.prepareOutput(0);
         if (!writeFrames(SignalGenerator::callLengthFrames(generator.callTones), false) ||
-            !writeFrames(framesOf(job.spacingMs), true))
+            !writeFrames(framesOf(job.spacingMs, job.sampleRate), true))
             return writeFailed();
     }
-    for (std::size_t index = 0; !job.oneCall && index < job.tones.size(); ++index) {
+    for (std::size_t index = 0; !oneCall && index < job.tones.size(); ++index) {
         const ToneToRender& tone = job.tones[index];
         // Every tone starts afresh at phase 0, as a new playback does.
         generator.frequency = tone.fMin;
@@ -175,7 +177,7 @@ QString renderToWav(const RenderJob& job) {
         generator.dcsCodeword = tone.dcsCodeword;
         generator.resetPhases();
         generator.prepareOutput(tone.dtmfKeyIndex);
-        if (!writeFrames(framesOf(job.lengthMs), false) || !writeFrames(framesOf(job.spacingMs), true))
+        if (!writeFrames(framesOf(job.lengthMs, job.sampleRate), false) || !writeFrames(framesOf(job.spacingMs, job.sampleRate), true))
             return writeFailed();
     }
     if (!sound.close()) return writeFailed();

@@ -37,6 +37,7 @@ void startOnAir(ToneSession& session, const ToneRequest& request) {
     case ToneRequest::Kind::Selcall:
         session.setSelcallStandard(QString::fromLatin1(request.selcallStandard->name));
         session.setSelcallDigits(request.selcallDigits);
+        session.setSelcallPreamble(request.preambleMs);
         session.playSelcall();
         break;
     }

@@ -1,5 +1,7 @@
 #include "tools/SendOptions.h"
 
+#include "audio/AudioTypes.h"
+
 #include <QCommandLineOption>
 
 namespace {
@@ -8,7 +10,7 @@ const QString kSynopsis = QStringLiteral(
     "                    [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
     "                    [--soft-edges MS] [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS]\n"
     "                    [--timeout S]\n"
-    "       pelmora-send --selcall STANDARD:DIGITS [the options above but --length]\n"
+    "       pelmora-send --selcall STANDARD:DIGITS [--preamble MS] [the options above but --length]\n"
     "       pelmora-send --list-devices\n");
 
 SendCommand refused(const QString& error) {
@@ -63,8 +65,7 @@ SendCommand parseSendCommand(const QStringList& arguments) {
     if (!request) return refused(line.error());
     SendJob job;
     job.tone = *request;
-    if (!job.tone.left && !job.tone.right)
-        return refused(QStringLiteral("--left off --right off: nothing would be heard"));
+    if (const QString problem = unheardToneProblem(job.tone, kSampleRate); !problem.isEmpty()) return refused(problem);
     if (line.isSet(device)) {
         if (line.value(device).isEmpty()) return refused(QStringLiteral("--device: no name given"));
         job.deviceName = line.value(device).toStdString();

@@ -35,6 +35,10 @@ struct ToneOptions {
                                "EEA, EIA or CCITT) and 1 to 16 digits 0-9, for example ZVEI1:12345. The tones follow "
                                "each other without a gap, each as long as the standard says.",
                                "STANDARD:DIGITS"};
+    QCommandLineOption preamble{"preamble",
+                                "With --selcall: the call's first tone lengthened by 0 to 5000 ms, for receivers "
+                                "that wake from battery saving (default 0, as the standard says).",
+                                "MS"};
     QCommandLineOption length{"length", "Length of each tone, 1 to 3600000 ms (default 500).", "MS"};
     QCommandLineOption spacing{"spacing", "Silence after each tone, 0 to 3600000 ms (default 0).", "MS"};
     QCommandLineOption level{"level", "Attenuation, 0 to 26 dB (default 6).", "DB"};
@@ -49,7 +53,8 @@ struct ToneOptions {
 
     // The options that choose the tone or say how it sounds.
     QList<QCommandLineOption> tones() const {
-        return {tone, burst, ctcss, dcs, dtmf, selcall, length, spacing, level, left, right, correction, softEdges};
+        return {tone,  burst,   ctcss, dcs,   dtmf,       selcall,  preamble,
+                length, spacing, level, left, right, correction, softEdges};
     }
 };
 
@@ -82,6 +87,18 @@ int ctcssNumberOf(const QString& text) {
     for (int n = 1; n <= kCtcssCount; ++n)
         if (std::lround(kCtcssFrequencies[n] * 10) == tenths) return n;
     return 0;
+}
+
+QString unheardToneProblem(const ToneRequest& request, std::int32_t sampleRate) {
+    if (!request.left && !request.right) return QStringLiteral("--left off --right off: nothing would be heard");
+    if (request.kind != ToneRequest::Kind::FreeTone) return {};
+    const double sounding = resolveSelection(0, 0, request.freeToneText)->frequency *
+                            (1.0 + static_cast<double>(request.correctionPerMille) / 1000.0);
+    const double nyquist = sampleRate / 2.0;
+    if (sounding > 0.0 && sounding < nyquist) return {};
+    return QStringLiteral("--tone: %1 would sound at %2 Hz: a tone must be above 0 Hz and below %3 Hz, half the "
+                          "sample rate")
+        .arg(shownValue(request.freeToneText), QString::number(sounding, 'g', 10), QString::number(nyquist));
 }
 
 QString shownValue(const QString& value) {
@@ -185,6 +202,9 @@ std::optional<ToneRequest> ToneCommandLine::toneRequest() {
     ToneRequest request;
     if (parser_.isSet(options.selcall) && parser_.isSet(options.length))
         refuse(QStringLiteral("--length does not apply to --selcall: the standard sets the tone length"));
+    if (parser_.isSet(options.preamble) && !parser_.isSet(options.selcall))
+        refuse(QStringLiteral("--preamble applies to --selcall only"));
+    request.preambleMs = integer(options.preamble, 0, kMaxSelcallPreambleMs, request.preambleMs);
     request.lengthMs = integer(options.length, 1, kMaxMs, request.lengthMs);
     request.spacingMs = integer(options.spacing, 0, kMaxMs, request.spacingMs);
     request.levelDb = integer(options.level, 0, 26, request.levelDb);

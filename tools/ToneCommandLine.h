@@ -24,6 +24,7 @@ struct ToneRequest {
     QString dtmfKeys;     // Dtmf: key characters only, as given
     const SelcallStandard* selcallStandard = nullptr; // Selcall: the standard named
     QString selcallDigits;                            // Selcall: 1 to 16 digits 0-9
+    std::int32_t preambleMs = 0;                      // Selcall: the first tone this much longer
     std::int32_t lengthMs = 500; // for a selcall, the standard's tone length
     std::int32_t spacingMs = 0;
     std::int32_t levelDb = 6;
@@ -36,6 +37,11 @@ struct ToneRequest {
 // A CTCSS tone as hams name it: its number in the catalogue (a whole number 1..50) or its frequency
 // exactly as the catalogue lists it (88.5, 88.50, 100, 100.0). 0 for anything else.
 int ctcssNumberOf(const QString& text);
+
+// Why the tone asked for would not be heard as asked at `sampleRate` frames per second: a free tone whose
+// frequency after the clock correction is not above 0 Hz and below half the sample rate (it would alias or be
+// still), or both channels off. Empty when it would be.
+QString unheardToneProblem(const ToneRequest& request, std::int32_t sampleRate);
 
 // A value as shown in a message: quoted, control characters (which would break the one line) as '?'.
 QString shownValue(const QString& value);

@@ -26,6 +26,12 @@ TONE_REFUSALS = [
     ['--tone', '12,5'],                                  # not a frequency
     ['--tone', ''],
     ['--tone', '1e999'],
+    ['--tone', '0'],                                     # not above 0 Hz and below half the rate, corrected
+    ['--tone', '-100'],
+    ['--tone', '22050'],
+    ['--tone', '30000'],
+    ['--tone', '21001', '--correction', '50'],
+    ['--burst', '--left', 'off', '--right', 'off'],      # nothing to hear
     ['--ctcss', '0'],                                    # neither a CTCSS number nor a CTCSS frequency
     ['--ctcss', '51'],
     ['--ctcss', '88.6'],
@@ -63,6 +69,9 @@ TONE_REFUSALS = [
     ['--selcall', 'ZVEI1:12345', '--length', '100'],     # the standard sets the length
     ['--selcall', 'ZVEI1:12345', '--burst'],             # two tones
     ['--selcall', 'ZVEI1:1', '--selcall', 'ZVEI1:2'],
+    ['--selcall', 'ZVEI1:12345', '--preamble', '5001'],  # a preamble out of 0..5000 ms
+    ['--selcall', 'ZVEI1:12345', '--preamble', '-1'],
+    ['--burst', '--preamble', '100'],                    # a preamble is a call's
     ['--dcs', '024'],                                    # not one of the 104 standard codes
     ['--dcs', '999'],                                    # not octal
     ['--dcs', 'abc'],
@@ -84,6 +93,12 @@ RENDER_REFUSALS = [
     ['-o', 'DIR/missing/out.wav', '--burst'],
     ['-o', 'DIR', '--burst'],
     ['-o', 'DIR/file/out.wav', '--burst'],
+    ['-o', 'OUT', '--burst', '--rate', '7999'],          # a sample rate out of 8000..192000
+    ['-o', 'OUT', '--burst', '--rate', '192001'],
+    ['-o', 'OUT', '--burst', '--rate', '8k'],
+    ['-o', 'OUT', '--burst', '--rate', '8000', '--rate', '8000'],
+    ['-o', 'OUT', '--tone', '4000', '--rate', '8000'],   # half the file's rate
+    ['-o', 'OUT', '--tone', '3900', '--rate', '8000', '--correction', '26'],
 ] + [['-o', 'OUT'] + case for case in TONE_REFUSALS]
 
 SEND_REFUSALS = [
@@ -96,7 +111,7 @@ SEND_REFUSALS = [
     ['--burst', '--ptt', ''],
     ['--burst', '--ptt', 'a', '--ptt', 'b'],
     ['--burst', '--device', ''],
-    ['--burst', '--left', 'off', '--right', 'off'],      # nothing to hear
+    ['--burst', '--rate', '8000'],                       # pelmora-render's option
     ['--list-devices', '--burst'],                       # listing takes nothing else
     ['--list-devices', '--device', 'x'],
     ['--list-devices', 'extra'],
