@@ -58,6 +58,8 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     preambleSpin_->setSingleStep(100);
     preambleSpin_->setSuffix(QStringLiteral(" ms"));
     preambleSpin_->setAccessibleName(QStringLiteral("Preamble: the first tone lengthened by"));
+    // The box's own line edit takes the focus: a screen reader announces it by this name.
+    if (auto* edit = preambleSpin_->findChild<QLineEdit*>()) edit->setAccessibleName(preambleSpin_->accessibleName());
     preambleLabel->setBuddy(preambleSpin_);
 
     tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 124, 320, 40});
