@@ -72,7 +72,7 @@ public:
     // prepareOutput like the frequencies.
     std::vector<CallTone> callTones;
     // Soft edges: the frames of the raised-cosine rise at each playback's start (0: none). The fall
-    // at its end is the sound engine's (PlaybackLevels::fallFrames).
+    // at its end is the playback's (PlaybackLevels::fallFrames).
     int riseFrames = 0;
 
     // DCS: the codeword chosen when a tone starts (empty for a tone), latched by prepareOutput with the levels;

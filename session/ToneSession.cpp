@@ -197,8 +197,8 @@ std::optional<ResolvedTone> ToneSession::resolveTone() const {
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }
 
-std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id) {
-    const PlaybackLevels levels = currentLevels();
+std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id, bool withSubTone) {
+    const PlaybackLevels levels = currentLevels(withSubTone);
     if (levelTables_.leftAmplitude != levels.leftAmplitude || levelTables_.rightAmplitude != levels.rightAmplitude ||
         !levelTables_.leftTableValid) {
         levelTables_.leftAmplitude = levels.leftAmplitude;
@@ -230,15 +230,19 @@ std::unique_ptr<Playback> ToneSession::buildTonePlayback() {
     // into range) plays on as 0 does.
     if (!step.call.empty()) step.frames = SignalGenerator::callLengthFrames(step.call);
     else if (toneLengthMs_ > 0) step.frames = framesOfMs(toneLengthMs_);
-    std::unique_ptr<Playback> playback = newPlayback(nextId_++);
-    playback->steps.push_back(std::move(step));
+    const bool squelchSignal = !dtmfKey_ && (singleTone_.kind == ToneSelection::Kind::Ctcss ||
+                                             singleTone_.kind == ToneSelection::Kind::Dcs);
+    std::vector<PlaybackStep> steps{std::move(step)};
     // The spacing follows a tone that ends by its length: no press counts during it.
-    if (playback->steps.front().frames != kUntilStopped && spacingMs_ > 0) {
+    if (steps.front().frames != kUntilStopped && spacingMs_ > 0) {
         PlaybackStep gap;
         gap.silence = true;
         gap.frames = framesOfMs(spacingMs_);
-        playback->steps.push_back(gap);
+        steps.push_back(gap);
     }
+    endTransmission(steps, squelchSignal, singleTone_.kind == ToneSelection::Kind::Ctcss ? tone->frequency : 0.0);
+    std::unique_ptr<Playback> playback = newPlayback(nextId_++, subTone_.any() && !squelchSignal);
+    playback->steps = std::move(steps);
     return playback;
 }
 

@@ -1,56 +1,28 @@
 #include "tools/RenderOptions.h"
 
 #include "audio/AudioTypes.h"
+#include "tools/RequestedTransmission.h"
 #include "tools/ToneCommandLine.h"
-#include "tones/DcsCodes.h"
-#include "tones/SelcallCall.h"
-#include "tones/ToneCatalogue.h"
 
 #include <QCommandLineOption>
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 namespace {
 // A WAV file's sizes are 32-bit: the RIFF size counts the 36 header bytes after it plus the data.
 constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS)\n"
+    "Usage: pelmora-render -o FILE.wav SIGNAL... [--subtone N|HZ|CODE[N|I]] [--subtone-level DB] [--turn-off]\n"
     "                      [--length MS] [--spacing MS] [--level DB] [--left on|off] [--right on|off]\n"
-    "                      [--correction PM] [--soft-edges MS] [--rate HZ]\n"
-    "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--preamble MS] [--spacing MS] [--level DB]\n"
-    "                      [--left on|off] [--right on|off] [--correction PM] [--soft-edges MS] [--rate HZ]\n");
+    "                      [--correction PM] [--soft-edges MS] [--preamble MS] [--wpm N] [--cw-pitch HZ]\n"
+    "                      [--rate HZ]\n"
+    "  SIGNAL: --tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS | --selcall STANDARD:DIGITS\n"
+    "          | --cw TEXT | --two-tone F1,F2 | --paging A,B; several are one transmission, in the order given.\n");
 
 // The file's sample rates: from the 8 kHz of telephone-grade link software to studio rates.
 constexpr std::int32_t kMinRate = 8000;
 constexpr std::int32_t kMaxRate = 192000;
-
-// The tones of a request, each resolved to its frequencies as the window resolves them.
-std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
-    switch (request.kind) {
-    case ToneRequest::Kind::FreeTone:
-        return {{0, resolveSelection(0, 0, request.freeToneText)->frequency, 0.0}};
-    case ToneRequest::Kind::Burst:
-        return {{0, resolveSelection(0, kToneBurst, {})->frequency, 0.0}};
-    case ToneRequest::Kind::Ctcss:
-        return {{0, resolveSelection(0, request.ctcssNumber, {})->frequency, 0.0}};
-    case ToneRequest::Kind::Dcs:
-        return {{0, 0.0, 0.0, dcsCodeword(request.dcsCode, request.dcsInverted)}};
-    case ToneRequest::Kind::Selcall: // its tones are the job's callTones
-        return {};
-    case ToneRequest::Kind::Dtmf:
-        break;
-    }
-    std::vector<ToneToRender> tones;
-    for (QChar c : request.dtmfKeys) {
-        const int key = dtmfKeyIndexOf(c.unicode());
-        const ResolvedTone tone = *resolveSelection(key, 0, {});
-        tones.push_back({key, tone.frequency, tone.secondFrequency});
-    }
-    return tones;
-}
 
 RenderCommand refused(const QString& error) {
     RenderCommand command;
@@ -80,21 +52,19 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
 
     RenderJob job;
     job.output = line.value(output);
-    job.tones = tonesOf(*request);
-    job.lengthMs = request->lengthMs;
-    job.spacingMs = request->spacingMs;
+    job.steps = transmissionStepsOf(*request, sampleRate);
     job.levelDb = request->levelDb;
     job.left = request->left;
     job.right = request->right;
     job.correctionPerMille = request->correctionPerMille;
     job.softEdgeMs = request->softEdgeMs;
-    if (request->kind == ToneRequest::Kind::Selcall)
-        job.callTones = selcallTones(*request->selcallStandard, request->selcallDigits, request->preambleMs);
     job.sampleRate = sampleRate;
+    job.subTone = subToneOf(request->subTone);
+    job.subToneLevelDb = request->subToneLevelDb;
 
-    // A call is at most 16 short tones: only its spacing can make it large.
-    const std::int64_t framesPerTone = framesOf(job.lengthMs, sampleRate) + framesOf(job.spacingMs, sampleRate);
-    if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(std::max<std::size_t>(job.tones.size(), 1)))
+    std::int64_t frames = 0;
+    for (const PlaybackStep& step : job.steps) frames += step.frames;
+    if (frames > kMaxDataBytes / kBytesPerFrame)
         return refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));
 
     command.job = std::move(job);

@@ -6,12 +6,13 @@
 
 namespace {
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS) [--length MS]\n"
+    "Usage: pelmora-send SIGNAL... [--subtone N|HZ|CODE[N|I]] [--subtone-level DB] [--turn-off] [--length MS]\n"
     "                    [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
-    "                    [--soft-edges MS] [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS]\n"
-    "                    [--timeout S]\n"
-    "       pelmora-send --selcall STANDARD:DIGITS [--preamble MS] [the options above but --length]\n"
-    "       pelmora-send --list-devices\n");
+    "                    [--soft-edges MS] [--preamble MS] [--wpm N] [--cw-pitch HZ] [--device NAME]\n"
+    "                    [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "       pelmora-send --list-devices\n"
+    "  SIGNAL: --tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS | --selcall STANDARD:DIGITS\n"
+    "          | --cw TEXT | --two-tone F1,F2 | --paging A,B; several are one transmission, in the order given.\n");
 
 SendCommand refused(const QString& error) {
     SendCommand command;

@@ -1,6 +1,5 @@
 #include "audio/engine/SoundEngine.h"
 
-#include "audio/SoftEdges.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -203,12 +202,8 @@ void SoundEngine::render(AudioSample* out, int frames, EdgeNs firstFrameSoundsAt
             if (inLeadIn_) {
                 std::fill_n(piece, part * kChannels, AudioSample{0});
             } else {
-                current_->renderStep(step_, stepFrame_, piece, part, restartStep_);
+                current_->renderStep(step_, stepFrame_, stepEnd_, piece, part, restartStep_);
                 restartStep_ = false;
-                const int fall = current_->levels().fallFrames;
-                if (stepEnd_ != kUntilStopped && fall > 0 && !current_->steps[step_].silence &&
-                    stepEnd_ - stepFrame_ - part < fall)
-                    shapeEdge(piece, part, stepEnd_ - stepFrame_ - 1, -1, fall);
             }
             stepFrame_ += part;
             done += part;
