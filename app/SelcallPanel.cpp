@@ -10,16 +10,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSpinBox>
 
 namespace {
 
-// "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent.
-QString callText(const SelcallStandard& standard, const QString& digits) {
+// "1 2 R 2 3: 5 tones of 70 ms, 350 ms" for the call as it will be sent (the total with the preamble).
+QString callText(const SelcallStandard& standard, const QString& digits, int preambleMs) {
     if (digits.isEmpty())
         return SelcallPanel::tr("Type the digits of the call (0-9, at most %1).").arg(kSelcallMaxDigits);
     QStringList symbols;
     int totalMs = 0;
-    for (const SelcallTone& tone : selcallTones(standard, digits)) {
+    for (const SelcallTone& tone : selcallTones(standard, digits, preambleMs)) {
         symbols << QString(QChar::fromLatin1(tone.symbol));
         totalMs += tone.durationMs;
     }
@@ -51,7 +52,18 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     sendButton_ = placedControl(new QPushButton(tr("Send"), this), "selcallSendButton", {240, 59, 90, 26});
     sendButton_->setAutoDefault(false);
 
-    tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 96, 320, 64});
+    auto* preambleLabel =
+        placedControl(new QLabel(tr("P&reamble"), this), "selcallPreambleLabel", {10, 96, 68, 20});
+    preambleSpin_ = placedControl(new QSpinBox(this), "selcallPreambleSpin", {80, 92, 110, 24});
+    preambleSpin_->setRange(0, kMaxSelcallPreambleMs);
+    preambleSpin_->setSingleStep(100);
+    preambleSpin_->setSuffix(tr(" ms"));
+    preambleSpin_->setAccessibleName(tr("Preamble: the first tone lengthened by"));
+    // The box is one control with one name: its text takes the focus through it (a click on the text too).
+    if (auto* edit = preambleSpin_->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::NoFocus);
+    preambleLabel->setBuddy(preambleSpin_);
+
+    tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 124, 320, 40});
     tonesLabel_->setWordWrap(true);
     tonesLabel_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
@@ -59,6 +71,7 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     connect(standardCombo_, &QComboBox::currentTextChanged, this,
             [this](const QString& name) { session_.setSelcallStandard(name); });
     connect(digitsEdit_, &QLineEdit::textEdited, this, [this](const QString& text) { session_.setSelcallDigits(text); });
+    connect(preambleSpin_, &QSpinBox::valueChanged, &session_, &ToneSession::setSelcallPreamble);
     connect(digitsEdit_, &QLineEdit::returnPressed, &session_, &ToneSession::playSelcall);
     connect(sendButton_, &QPushButton::clicked, &session_, &ToneSession::playSelcall);
     connect(&session_, &ToneSession::selcallChanged, this, &SelcallPanel::showCall);
@@ -71,7 +84,8 @@ void SelcallPanel::showCall() {
     const QString name = QString::fromLatin1(standard.name);
     if (standardCombo_->currentText() != name) standardCombo_->setCurrentText(name);
     if (digitsEdit_->text() != session_.selcallDigits()) digitsEdit_->setText(session_.selcallDigits());
-    tonesLabel_->setText(callText(standard, session_.selcallDigits()));
+    if (preambleSpin_->value() != session_.selcallPreamble()) preambleSpin_->setValue(session_.selcallPreamble());
+    tonesLabel_->setText(callText(standard, session_.selcallDigits(), session_.selcallPreamble()));
     showPlaying();
 }
 
@@ -85,5 +99,5 @@ void SelcallPanel::showPlaying() {
 }
 
 QList<QWidget*> SelcallPanel::tabOrder() const {
-    return {closeButton_, standardCombo_, digitsEdit_, sendButton_};
+    return {closeButton_, standardCombo_, digitsEdit_, sendButton_, preambleSpin_};
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The "Selective call" panel, shown in the place of the CTCSS grid: the five-tone standard, the call's
-// digits, what the call sends and a Send button. It only shows the session and passes the user's
+// digits, the preamble (the first tone held longer), what the call sends and a Send button. It only shows the session and passes the user's
 // choices on, as the rest of the window does.
 #include <QGroupBox>
 
@@ -8,6 +8,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 class ToneSession;
 
 class SelcallPanel : public QGroupBox {
@@ -31,6 +32,7 @@ private:
     QPushButton* closeButton_ = nullptr;
     QComboBox* standardCombo_ = nullptr;
     QLineEdit* digitsEdit_ = nullptr;
+    QSpinBox* preambleSpin_ = nullptr;
     QPushButton* sendButton_ = nullptr;
     QLabel* tonesLabel_ = nullptr;
 };

@@ -210,20 +210,20 @@ void SignalGenerator::renderCall(AudioSample* out, int frames) {
         out += part * kChannels;
         frames -= part;
         callFrame_ += part;
-        if (callFrame_ >= tone.endFrame) {
-            ++callIndex_;
-            resetPhases();
-        }
+        // The next tone goes on from the phase this one ended at, as hardware encoders do: a jump back to
+        // phase 0 would splatter across the band.
+        if (callFrame_ >= tone.endFrame) ++callIndex_;
     }
 }
 
-std::vector<SignalGenerator::CallTone> SignalGenerator::callOf(const std::vector<SelcallTone>& tones) {
+std::vector<SignalGenerator::CallTone> SignalGenerator::callOf(const std::vector<SelcallTone>& tones,
+                                                               std::int64_t sampleRate) {
     std::vector<CallTone> call;
     call.reserve(tones.size());
     std::int64_t ms = 0;
     for (const SelcallTone& tone : tones) {
         ms += tone.durationMs;
-        call.push_back({tone.frequency, ms * kSampleRate / 1000}); // the fraction of a frame carried on
+        call.push_back({tone.frequency, ms * sampleRate / 1000}); // the fraction of a frame carried on
     }
     return call;
 }

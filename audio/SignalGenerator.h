@@ -22,7 +22,8 @@ public:
         double frequency = 0.0;
         std::int64_t endFrame = 0;
     };
-    static std::vector<CallTone> callOf(const std::vector<SelcallTone>& tones);
+    // The call's tones at `sampleRate` frames per second (the render tool writes other rates too).
+    static std::vector<CallTone> callOf(const std::vector<SelcallTone>& tones, std::int64_t sampleRate = kSampleRate);
     static std::int64_t callLengthFrames(const std::vector<CallTone>& call) {
         return call.empty() ? 0 : call.back().endFrame;
     }
@@ -49,7 +50,7 @@ public:
     // pair) for this playback, and returns the chunk length in bytes.
     std::uint32_t prepareOutput(int dtmfKeyIndex);
     // Renders `bytes` bytes (whole frames) of the latched tone into `out`, continuing the phases. A call
-    // plays its tones one after the other, each from phase 0 as a tone of its own would, then silence.
+    // plays its tones one after the other, each from the phase where the one before it ended, then silence.
     void renderChunk(AudioSample* out, std::uint32_t bytes);
     void resetPhases() { leftPhase = rightPhase = leftSecondPhase = rightSecondPhase = 0; }
 
@@ -87,7 +88,7 @@ public:
     // prepareOutput like the frequencies.
     std::vector<CallTone> callTones;
     // Soft edges: the frames of the raised-cosine rise at each playback's start (0: none). The fall
-    // at its end is the sound engine's (PlaybackLevels::fallFrames).
+    // at its end is the playback's (PlaybackLevels::fallFrames).
     int riseFrames = 0;
 
     // DCS: the codeword chosen when a tone starts (empty for a tone), latched by prepareOutput with the levels;

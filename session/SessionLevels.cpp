@@ -35,10 +35,19 @@ void ToneSession::updateLevels() {
     emit levelsChanged();
 }
 
-PlaybackLevels ToneSession::currentLevels() const {
+PlaybackLevels ToneSession::currentLevels(bool withSubTone) const {
     PlaybackLevels levels;
     levels.leftAmplitude = leftOn_ ? static_cast<double>(levelToAmplitude(leftLevel_)) : 0.0;
     levels.rightAmplitude = rightOn_ ? static_cast<double>(levelToAmplitude(rightLevel_)) : 0.0;
+    if (withSubTone && subTone_.any()) {
+        const SubToneMix left = subToneMix(levels.leftAmplitude, subToneLevelDb_);
+        const SubToneMix right = subToneMix(levels.rightAmplitude, subToneLevelDb_);
+        levels.leftAmplitude = left.signalAmplitude;
+        levels.rightAmplitude = right.signalAmplitude;
+        levels.subTone = subTone_;
+        levels.subToneLeftAmplitude = left.subToneAmplitude;
+        levels.subToneRightAmplitude = right.subToneAmplitude;
+    }
     levels.correctionFactor = 1.0L + static_cast<long double>(correctionPerMille_) / 1000.0L;
     levels.riseFrames = softEdgeFrames(softEdgeMs_);
     levels.fallFrames = softEdgeFrames(softEdgeMs_);
@@ -55,13 +64,14 @@ void ToneSession::restartIfPlaying() {
     // its playback (a sequence's next keys, also when it comes between two of them) takes the new level
     // too. A call is not sent again from its first tone: the new level is for the next transmission.
     if (activeId_ == 0 || stopAsked_ || afterLastSignal_) return;
-    const PlaybackLevels levels = currentLevels();
+    const bool withSubTone = activeLevels_.subTone.any();
+    const PlaybackLevels levels = currentLevels(withSubTone);
     if (levels.leftAmplitude == activeLevels_.leftAmplitude && levels.rightAmplitude == activeLevels_.rightAmplitude)
         return;
     activeLevels_ = levels;
     for (const PlaybackStep& step : activeSteps_)
         if (!step.call.empty()) return;
-    std::unique_ptr<Playback> playback = newPlayback(activeId_);
+    std::unique_ptr<Playback> playback = newPlayback(activeId_, withSubTone);
     playback->steps = activeSteps_;
     playback->leadInFrames = activeLeadIn_;
     engine_.replace(std::move(playback));

@@ -22,7 +22,7 @@ void ToneSession::keyTyped(QChar typed) {
 
 std::unique_ptr<Playback> ToneSession::buildSequencePlayback(const QString& keys) {
     // The keys and the spacings between them are one playback: one transmission, every gap exact.
-    std::unique_ptr<Playback> playback = newPlayback(nextId_++);
+    std::unique_ptr<Playback> playback = newPlayback(nextId_++, subTone_.any());
     for (QChar c : keys) {
         const int key = dtmfKeyIndexOf(c.unicode());
         if (key == 0) continue;
@@ -42,6 +42,7 @@ std::unique_ptr<Playback> ToneSession::buildSequencePlayback(const QString& keys
         }
     }
     if (playback->steps.empty()) return nullptr;
+    endTransmission(playback->steps, false, 0.0);
     return playback;
 }
 

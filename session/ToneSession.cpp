@@ -119,6 +119,12 @@ void ToneSession::setSelcallDigits(const QString& text) {
     emit selcallChanged();
 }
 
+void ToneSession::setSelcallPreamble(int ms) {
+    if (ms < 0 || ms > kMaxSelcallPreambleMs || ms == selcallPreambleMs_) return;
+    selcallPreambleMs_ = ms;
+    emit selcallChanged();
+}
+
 void ToneSession::playDcs(int code, bool inverted) {
     setDcsCode(code, inverted);
     dtmfKey_ = 0;
@@ -177,7 +183,7 @@ void ToneSession::setSpacing(int ms) { spacingMs_ = ms; }
 std::optional<ResolvedTone> ToneSession::resolveTone() const {
     if (!dtmfKey_ && singleTone_.kind == ToneSelection::Kind::Selcall) {
         ResolvedTone call;
-        call.callTones = selcallTones(*selcallStandard_, selcallDigits_);
+        call.callTones = selcallTones(*selcallStandard_, selcallDigits_, selcallPreambleMs_);
         if (call.callTones.empty()) return std::nullopt;
         call.frequency = call.callTones.front().frequency;
         return call;
@@ -191,8 +197,8 @@ std::optional<ResolvedTone> ToneSession::resolveTone() const {
     return resolveSelection(dtmfKey_, singleTone_.toneType(), freeToneText_);
 }
 
-std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id) {
-    const PlaybackLevels levels = currentLevels();
+std::unique_ptr<Playback> ToneSession::newPlayback(std::uint32_t id, bool withSubTone) {
+    const PlaybackLevels levels = currentLevels(withSubTone);
     if (levelTables_.leftAmplitude != levels.leftAmplitude || levelTables_.rightAmplitude != levels.rightAmplitude ||
         !levelTables_.leftTableValid) {
         levelTables_.leftAmplitude = levels.leftAmplitude;
@@ -224,15 +230,19 @@ std::unique_ptr<Playback> ToneSession::buildTonePlayback() {
     // into range) plays on as 0 does.
     if (!step.call.empty()) step.frames = SignalGenerator::callLengthFrames(step.call);
     else if (toneLengthMs_ > 0) step.frames = framesOfMs(toneLengthMs_);
-    std::unique_ptr<Playback> playback = newPlayback(nextId_++);
-    playback->steps.push_back(std::move(step));
+    const bool squelchSignal = !dtmfKey_ && (singleTone_.kind == ToneSelection::Kind::Ctcss ||
+                                             singleTone_.kind == ToneSelection::Kind::Dcs);
+    std::vector<PlaybackStep> steps{std::move(step)};
     // The spacing follows a tone that ends by its length: no press counts during it.
-    if (playback->steps.front().frames != kUntilStopped && spacingMs_ > 0) {
+    if (steps.front().frames != kUntilStopped && spacingMs_ > 0) {
         PlaybackStep gap;
         gap.silence = true;
         gap.frames = framesOfMs(spacingMs_);
-        playback->steps.push_back(gap);
+        steps.push_back(gap);
     }
+    endTransmission(steps, squelchSignal, singleTone_.kind == ToneSelection::Kind::Ctcss ? tone->frequency : 0.0);
+    std::unique_ptr<Playback> playback = newPlayback(nextId_++, subTone_.any() && !squelchSignal);
+    playback->steps = std::move(steps);
     return playback;
 }
 

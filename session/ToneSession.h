@@ -23,6 +23,7 @@
 // is lost, a stream that is lost, or a transmission past the time-out stops everything and is reported once.
 #include "audio/device/SoundStream.h"
 #include "audio/engine/SoundEngine.h"
+#include "audio/SubToneMix.h"
 #include "tones/SelcallStandards.h"
 #include "tones/ToneSelection.h"
 
@@ -91,6 +92,10 @@ public:
     bool busy() const { return activeId_ != 0; }
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
+    int selcallPreamble() const { return selcallPreambleMs_; }      // ms added to the call's first tone
+    const SubToneChoice& subTone() const { return subTone_; }       // under every signal; none by default
+    int subToneLevel() const { return subToneLevelDb_; }            // dB below a single tone
+    bool turnOff() const { return turnOff_; }                       // squelch-tail turn-off at the end
     int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
     int dcsCode() const { return dcsCode_; }       // the DCS code last chosen (23 for 023)
     bool dcsInverted() const { return dcsInverted_; }
@@ -140,6 +145,17 @@ public slots:
     // The DCS code the window offers (a standard code; any other changes nothing).
     void setDcsCode(int code, bool inverted);
     void setSelcallDigits(const QString& text);
+    // The call's first tone lengthened by `ms` (0 to kMaxSelcallPreambleMs; a value outside changes nothing).
+    void setSelcallPreamble(int ms);
+    // A CTCSS tone or DCS code under every signal of a transmission from the next one on (none: off), its level
+    // in dB below a single tone (0 to 30; a value outside changes nothing), and the squelch-tail turn-off.
+    // A CTCSS or DCS tone that is itself the signal has no sub-tone under it.
+    void setSubTone(const SubToneChoice& choice);
+    void setSubToneLevel(int db);
+    void setTurnOff(bool on);
+    // Plays `steps` (a whole transmission, as TransmissionSteps builds it) as one playback, its sub-tone the
+    // session's; nothing while something is on the air.
+    void playTransmission(std::vector<PlaybackStep> steps);
     virtual void applyLevels(); // the level check: a changed level restarts a playing tone
 
     // ---- Keys last played and presets -------------------------------------------------------------
@@ -170,7 +186,7 @@ signals:
     void recordedKeysChanged(const QString& keys);
     void presetTextChanged(int n, const QString& text);
     void presetSelected(int n);
-    void selcallChanged(); // the standard or the digits
+    void selcallChanged(); // the standard, the digits or the preamble
     void dcsChanged();     // the DCS code or its polarity
     void playbackStarting();            // a playback was handed over: the free tone is fixed while it plays
     void playingChanged(bool playing);  // a signal began (true) or ended (false) to sound
@@ -194,12 +210,16 @@ private:
     void streamFailed(StreamError error, const QString& detail) override;
 
     std::optional<ResolvedTone> resolveTone() const;
-    PlaybackLevels currentLevels() const;
+    // The levels of a playback, with the session's sub-tone mixed in when `withSubTone`.
+    PlaybackLevels currentLevels(bool withSubTone = false) const;
+    // The sub-tone under `steps` and the turn-off after them, as the session's settings say; `squelchHz` is
+    // the CTCSS tone that is the signal (0 for none), `squelchSignal` whether the signal is CTCSS or DCS.
+    void endTransmission(std::vector<PlaybackStep>& steps, bool squelchSignal, double squelchHz) const;
     // The playback of what Start plays now, with the spacing after a timed tone; null when there is nothing
     // to play.
     std::unique_ptr<Playback> buildTonePlayback();
     std::unique_ptr<Playback> buildSequencePlayback(const QString& keys);
-    std::unique_ptr<Playback> newPlayback(std::uint32_t id);
+    std::unique_ptr<Playback> newPlayback(std::uint32_t id, bool withSubTone = false);
     // Hands `playback` over once the stream is ready and the key is on.
     void startPlayback(std::unique_ptr<Playback> playback);
     void proceed();                    // the next thing the waiting playback needs, or its start
@@ -239,6 +259,10 @@ private:
     int correctionPerMille_ = 0;
     const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
     QString selcallDigits_ = kDefaultSelcallDigits;
+    int selcallPreambleMs_ = 0;
+    SubToneChoice subTone_;
+    int subToneLevelDb_ = kDefaultSubToneLevelDb;
+    bool turnOff_ = false;
     int softEdgeMs_ = 0;
     int dcsCode_ = 23;
     bool dcsInverted_ = false;

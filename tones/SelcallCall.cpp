@@ -9,7 +9,7 @@ QString selcallDigitsProblem(QStringView digits) {
     return {};
 }
 
-std::vector<SelcallTone> selcallTones(const SelcallStandard& standard, QStringView digits) {
+std::vector<SelcallTone> selcallTones(const SelcallStandard& standard, QStringView digits, std::int32_t preambleMs) {
     std::vector<SelcallTone> tones;
     tones.reserve(static_cast<std::size_t>(digits.size()));
     QChar previous;
@@ -22,5 +22,6 @@ std::vector<SelcallTone> selcallTones(const SelcallStandard& standard, QStringVi
                                              static_cast<char>(c.unicode())});
         previous = c;
     }
+    if (!tones.empty()) tones.front().durationMs += preambleMs;
     return tones;
 }

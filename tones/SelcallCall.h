@@ -20,5 +20,9 @@ struct SelcallTone {
 // Empty when `digits` is a call (1 to 16 digits 0-9); otherwise what is wrong with it, in a few words.
 QString selcallDigitsProblem(QStringView digits);
 
-// The tones of a call; `digits` must be a call (selcallDigitsProblem is empty).
-std::vector<SelcallTone> selcallTones(const SelcallStandard& standard, QStringView digits);
+// The longest preamble: the first tone held this much longer, for receivers that wake from battery saving.
+inline constexpr std::int32_t kMaxSelcallPreambleMs = 5000;
+
+// The tones of a call; `digits` must be a call (selcallDigitsProblem is empty). A preamble of `preambleMs`
+// (0 to kMaxSelcallPreambleMs) lengthens the first tone by that much.
+std::vector<SelcallTone> selcallTones(const SelcallStandard& standard, QStringView digits, std::int32_t preambleMs = 0);

@@ -1,54 +1,28 @@
 #include "tools/RenderOptions.h"
 
+#include "audio/AudioTypes.h"
+#include "tools/RequestedTransmission.h"
 #include "tools/ToneCommandLine.h"
-#include "tones/DcsCodes.h"
-#include "tones/SelcallCall.h"
-#include "tones/ToneCatalogue.h"
 
 #include <QCommandLineOption>
 
 #include <utility>
-#include <vector>
 
 namespace {
 // A WAV file's sizes are 32-bit: the RIFF size counts the 36 header bytes after it plus the data.
 constexpr std::int64_t kMaxDataBytes = 0xFFFFFFFFLL - 36;
 
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS)\n"
+    "Usage: pelmora-render -o FILE.wav SIGNAL... [--subtone N|HZ|CODE[N|I]] [--subtone-level DB] [--turn-off]\n"
     "                      [--length MS] [--spacing MS] [--level DB] [--left on|off] [--right on|off]\n"
-    "                      [--correction PM] [--soft-edges MS]\n"
-    "       pelmora-render -o FILE.wav --selcall STANDARD:DIGITS [--spacing MS] [--level DB] [--left on|off]\n"
-    "                      [--right on|off] [--correction PM] [--soft-edges MS]\n");
+    "                      [--correction PM] [--soft-edges MS] [--preamble MS] [--wpm N] [--cw-pitch HZ]\n"
+    "                      [--rate HZ]\n"
+    "  SIGNAL: --tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS | --selcall STANDARD:DIGITS\n"
+    "          | --cw TEXT | --two-tone F1,F2 | --paging A,B; several are one transmission, in the order given.\n");
 
-// The tones of a request, each resolved to its frequencies as the window resolves them.
-std::vector<ToneToRender> tonesOf(const ToneRequest& request) {
-    switch (request.kind) {
-    case ToneRequest::Kind::FreeTone:
-        return {{0, resolveSelection(0, 0, request.freeToneText)->frequency, 0.0}};
-    case ToneRequest::Kind::Burst:
-        return {{0, resolveSelection(0, kToneBurst, {})->frequency, 0.0}};
-    case ToneRequest::Kind::Ctcss:
-        return {{0, resolveSelection(0, request.ctcssNumber, {})->frequency, 0.0}};
-    case ToneRequest::Kind::Dcs:
-        return {{0, 0.0, 0.0, dcsCodeword(request.dcsCode, request.dcsInverted)}};
-    case ToneRequest::Kind::Selcall: {
-        std::vector<ToneToRender> tones;
-        for (const SelcallTone& tone : selcallTones(*request.selcallStandard, request.selcallDigits))
-            tones.push_back({0, tone.frequency, 0.0});
-        return tones;
-    }
-    case ToneRequest::Kind::Dtmf:
-        break;
-    }
-    std::vector<ToneToRender> tones;
-    for (QChar c : request.dtmfKeys) {
-        const int key = dtmfKeyIndexOf(c.unicode());
-        const ResolvedTone tone = *resolveSelection(key, 0, {});
-        tones.push_back({key, tone.frequency, tone.secondFrequency});
-    }
-    return tones;
-}
+// The file's sample rates: from the 8 kHz of telephone-grade link software to studio rates.
+constexpr std::int32_t kMinRate = 8000;
+constexpr std::int32_t kMaxRate = 192000;
 
 RenderCommand refused(const QString& error) {
     RenderCommand command;
@@ -59,9 +33,12 @@ RenderCommand refused(const QString& error) {
 
 RenderCommand parseRenderCommand(const QStringList& arguments) {
     ToneCommandLine line(QStringLiteral("pelmora-render"), kSynopsis,
-                         QStringLiteral("Writes tones as 16-bit 44100 Hz stereo PCM into a WAV file."));
+                         QStringLiteral("Writes tones as 16-bit stereo PCM into a WAV file, 44100 Hz unless --rate "
+                                        "says otherwise."));
     const QCommandLineOption output{{"o", "output"}, "The WAV file to write (replaced if it exists).", "FILE.wav"};
+    const QCommandLineOption rate{"rate", "The file's sample rate, 8000 to 192000 Hz (default 44100).", "HZ"};
     line.addOption(output);
+    line.addOption(rate);
     RenderCommand command;
     if (!line.parseInto(arguments, command.print, command.error)) return command;
 
@@ -69,22 +46,25 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
         return refused(QStringLiteral("no output file: give -o FILE.wav"));
     const std::optional<ToneRequest> request = line.toneRequest();
     if (!request) return refused(line.error());
+    const std::int32_t sampleRate = line.integer(rate, kMinRate, kMaxRate, kSampleRate);
+    if (!line.error().isEmpty()) return refused(line.error());
+    if (const QString problem = unheardToneProblem(*request, sampleRate); !problem.isEmpty()) return refused(problem);
 
     RenderJob job;
     job.output = line.value(output);
-    job.tones = tonesOf(*request);
-    job.lengthMs = request->lengthMs;
-    job.spacingMs = request->spacingMs;
+    job.steps = transmissionStepsOf(*request, sampleRate);
     job.levelDb = request->levelDb;
     job.left = request->left;
     job.right = request->right;
     job.correctionPerMille = request->correctionPerMille;
     job.softEdgeMs = request->softEdgeMs;
-    job.oneCall = request->kind == ToneRequest::Kind::Selcall;
+    job.sampleRate = sampleRate;
+    job.subTone = subToneOf(request->subTone);
+    job.subToneLevelDb = request->subToneLevelDb;
 
-    // A call is at most 16 short tones: only its spacing can make it large.
-    const std::int64_t framesPerTone = framesOf(job.lengthMs) + framesOf(job.spacingMs);
-    if (framesPerTone * 4 > kMaxDataBytes / static_cast<std::int64_t>(job.tones.size()))
+    std::int64_t frames = 0;
+    for (const PlaybackStep& step : job.steps) frames += step.frames;
+    if (frames > kMaxDataBytes / kBytesPerFrame)
         return refused(QStringLiteral("the sound would exceed the 4 GB a WAV file can hold"));
 
     command.job = std::move(job);

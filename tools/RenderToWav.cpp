@@ -1,7 +1,7 @@
 #include "tools/RenderToWav.h"
 
-#include "audio/SignalGenerator.h"
-#include "audio/SoftEdges.h"
+#include "audio/SubToneMix.h"
+#include "audio/engine/Playback.h"
 #include "tones/LevelToAmplitude.h"
 
 #include <QFile>
@@ -79,11 +79,30 @@ class TempFile {
     std::string path;
 };
 
+// Frames rendered and written at once.
+constexpr int kChunkFrames = 11025;
+
+// The job's levels as a playback takes them. The generator steps its phases per frame at 44100 Hz: at another
+// rate each frame is that many more of its steps (exactly 1 at 44100, so those files stay as they were).
+PlaybackLevels levelsOf(const RenderJob& job, long double rateScale) {
+    const double amplitude = static_cast<double>(levelToAmplitude(job.levelDb));
+    const SubToneMix mix = job.subTone.any() ? subToneMix(amplitude, job.subToneLevelDb) : SubToneMix{amplitude, 0.0};
+    PlaybackLevels levels;
+    levels.leftAmplitude = job.left ? mix.signalAmplitude : 0.0;
+    levels.rightAmplitude = job.right ? mix.signalAmplitude : 0.0;
+    levels.correctionFactor = (1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L) * rateScale;
+    levels.riseFrames = levels.fallFrames = static_cast<int>(framesOf(job.softEdgeMs, job.sampleRate));
+    levels.subTone = job.subTone;
+    levels.subToneLeftAmplitude = job.left ? mix.subToneAmplitude : 0.0;
+    levels.subToneRightAmplitude = job.right ? mix.subToneAmplitude : 0.0;
+    return levels;
+}
+
 class SoundFile {
   public:
-    explicit SoundFile(int fd) {
+    SoundFile(int fd, int sampleRate) {
         SF_INFO info{};
-        info.samplerate = kSampleRate;
+        info.samplerate = sampleRate;
         info.channels = kChannels;
         info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
         file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
@@ -118,7 +137,7 @@ QString renderToWav(const RenderJob& job) {
 
     TempFile temp(target);
     if (temp.fd < 0) return QStringLiteral("cannot write %1: %2").arg(quoted(job.output), systemError(errno));
-    SoundFile sound(temp.fd);
+    SoundFile sound(temp.fd, job.sampleRate);
     if (!sound.file)
         return QStringLiteral("cannot write %1: %2")
             .arg(quoted(job.output), QString::fromUtf8(sf_strerror(nullptr)));
@@ -127,56 +146,21 @@ QString renderToWav(const RenderJob& job) {
             .arg(quoted(job.output), QString::fromUtf8(sf_strerror(sound.file)));
     };
 
-    SignalGenerator generator;
-    const SignalGenerator::Allocation allocation = generator.allocate();
-    if (!allocation.tables || !allocation.secondTables || !allocation.scratch)
-        return QStringLiteral("out of memory");
-    const double amplitude = static_cast<double>(levelToAmplitude(job.levelDb));
-    generator.leftAmplitude = job.left ? amplitude : 0.0;
-    generator.rightAmplitude = job.right ? amplitude : 0.0;
-    generator.correctionFactor = 1.0L + static_cast<long double>(job.correctionPerMille) / 1000.0L;
+    // The same playback the sound engine renders, stepped through here frame-exactly.
+    const long double rateScale = static_cast<long double>(kSampleRate) / job.sampleRate;
+    Playback playback(1, levelsOf(job, rateScale));
+    if (!playback.complete()) return QStringLiteral("out of memory");
+    playback.steps = job.steps;
 
-    // Soft edges: the generator shapes each tone's rise, the fall is shaped here as the device shapes it.
-    const int edgeFrames = softEdgeFrames(job.softEdgeMs);
-    generator.riseFrames = edgeFrames;
-
-    std::vector<AudioSample> chunk(chunkBytes(generator.chunkMs) / sizeof(AudioSample));
-    const auto writeFrames = [&](std::int64_t count, bool silence) {
-        const std::int64_t framesPerChunk = static_cast<std::int64_t>(chunk.size()) / kChannels;
-        for (std::int64_t left = count; left > 0;) {
-            const std::int64_t frames = std::min(left, framesPerChunk);
-            if (silence) {
-                std::fill(chunk.begin(), chunk.end(), AudioSample{0});
-            } else {
-                generator.renderChunk(chunk.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
-                if (left - frames < edgeFrames) shapeEdge(chunk.data(), static_cast<int>(frames), left - 1, -1, edgeFrames);
-            }
-            if (!sound.write(chunk.data(), frames * kChannels)) return false;
-            left -= frames;
+    std::vector<AudioSample> chunk(static_cast<std::size_t>(kChunkFrames) * kChannels);
+    for (std::size_t step = 0; step < playback.steps.size(); ++step) {
+        const std::int64_t end = playback.steps[step].frames;
+        for (std::int64_t at = 0; at < end;) {
+            const int frames = static_cast<int>(std::min<std::int64_t>(kChunkFrames, end - at));
+            playback.renderStep(step, at, end, chunk.data(), frames, false);
+            if (!sound.write(chunk.data(), static_cast<sf_count_t>(frames) * kChannels)) return writeFailed();
+            at += frames;
         }
-        return true;
-    };
-    if (job.oneCall) {
-        // The call's tones go as one playback does, gapless, then the spacing.
-        for (std::size_t index = 0; index < job.tones.size(); ++index)
-            generator.callTones.push_back(
-                {job.tones[index].fMin, callFrames(static_cast<std::int64_t>(index) + 1, job.lengthMs)});
-        generator.resetPhases();
-        generator.prepareOutput(0);
-        if (!writeFrames(SignalGenerator::callLengthFrames(generator.callTones), false) ||
-            !writeFrames(framesOf(job.spacingMs), true))
-            return writeFailed();
-    }
-    for (std::size_t index = 0; !job.oneCall && index < job.tones.size(); ++index) {
-        const ToneToRender& tone = job.tones[index];
-        // Every tone starts afresh at phase 0, as a new playback does.
-        generator.frequency = tone.fMin;
-        generator.secondFrequency = tone.fMinBis;
-        generator.dcsCodeword = tone.dcsCodeword;
-        generator.resetPhases();
-        generator.prepareOutput(tone.dtmfKeyIndex);
-        if (!writeFrames(framesOf(job.lengthMs), false) || !writeFrames(framesOf(job.spacingMs), true))
-            return writeFailed();
     }
     if (!sound.close()) return writeFailed();
     if (!temp.commit(target))

@@ -2,6 +2,7 @@
 
 #include "session/ToneSession.h"
 #include "session/TransmitterKey.h"
+#include "tools/RequestedTransmission.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -15,31 +16,11 @@ void startOnAir(ToneSession& session, const ToneRequest& request) {
     session.setChannels(request.left, request.right);
     session.setCorrection(request.correctionPerMille);
     session.setSoftEdges(request.softEdgeMs);
-    switch (request.kind) {
-    case ToneRequest::Kind::FreeTone:
-        session.setFreeToneText(request.freeToneText);
-        session.playFreeTone();
-        break;
-    case ToneRequest::Kind::Burst:
-        session.playBurst();
-        break;
-    case ToneRequest::Kind::Ctcss:
-        session.playCtcss(request.ctcssNumber);
-        break;
-    case ToneRequest::Kind::Dcs:
-        session.playDcs(request.dcsCode, request.dcsInverted);
-        break;
-    case ToneRequest::Kind::Dtmf:
-        session.setRecordedKeys(request.dtmfKeys);
-        session.setPresetsShown(false);
-        session.playSequence();
-        break;
-    case ToneRequest::Kind::Selcall:
-        session.setSelcallStandard(QString::fromLatin1(request.selcallStandard->name));
-        session.setSelcallDigits(request.selcallDigits);
-        session.playSelcall();
-        break;
-    }
+    session.setSubTone(subToneOf(request.subTone));
+    session.setSubToneLevel(request.subToneLevelDb);
+    session.setTurnOff(request.turnOff);
+    // Every signal given, in order, as one transmission: one key-up.
+    session.playTransmission(transmissionStepsOf(request, kSampleRate));
 }
 
 namespace {

@@ -7,9 +7,8 @@
 
 class ToneSession;
 
-// Gives the session the request's length, spacing, level, channels and correction and plays it: a DTMF row
-// as a sequence of the keys played (the session's length and spacing rules), any other tone as one tone of
-// the session's tone length.
+// Gives the session the request's length, spacing, level, channels, correction, soft edges and sub-tone and
+// plays every signal of it, in order, as one transmission (one playback, one key-up).
 void startOnAir(ToneSession& session, const ToneRequest& request);
 
 // Serves events until the session has played everything it was handed and its last sample has left the

@@ -1,15 +1,18 @@
 #include "tools/SendOptions.h"
 
+#include "audio/AudioTypes.h"
+
 #include <QCommandLineOption>
 
 namespace {
 const QString kSynopsis = QStringLiteral(
-    "Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS) [--length MS]\n"
+    "Usage: pelmora-send SIGNAL... [--subtone N|HZ|CODE[N|I]] [--subtone-level DB] [--turn-off] [--length MS]\n"
     "                    [--spacing MS] [--level DB] [--left on|off] [--right on|off] [--correction PM]\n"
-    "                    [--soft-edges MS] [--device NAME] [--ptt METHOD] [--lead-in MS] [--tail MS]\n"
-    "                    [--timeout S]\n"
-    "       pelmora-send --selcall STANDARD:DIGITS [the options above but --length]\n"
-    "       pelmora-send --list-devices\n");
+    "                    [--soft-edges MS] [--preamble MS] [--wpm N] [--cw-pitch HZ] [--device NAME]\n"
+    "                    [--ptt METHOD] [--lead-in MS] [--tail MS] [--timeout S]\n"
+    "       pelmora-send --list-devices\n"
+    "  SIGNAL: --tone TEXT | --burst | --ctcss N|HZ | --dcs CODE[N|I] | --dtmf KEYS | --selcall STANDARD:DIGITS\n"
+    "          | --cw TEXT | --two-tone F1,F2 | --paging A,B; several are one transmission, in the order given.\n");
 
 SendCommand refused(const QString& error) {
     SendCommand command;
@@ -63,8 +66,7 @@ SendCommand parseSendCommand(const QStringList& arguments) {
     if (!request) return refused(line.error());
     SendJob job;
     job.tone = *request;
-    if (!job.tone.left && !job.tone.right)
-        return refused(QStringLiteral("--left off --right off: nothing would be heard"));
+    if (const QString problem = unheardToneProblem(job.tone, kSampleRate); !problem.isEmpty()) return refused(problem);
     if (line.isSet(device)) {
         if (line.value(device).isEmpty()) return refused(QStringLiteral("--device: no name given"));
         job.deviceName = line.value(device).toStdString();

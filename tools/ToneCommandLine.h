@@ -10,12 +10,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct SelcallStandard;
 
-// A tone as the user asked for it, before it is resolved to frequencies.
-struct ToneRequest {
-    enum class Kind { FreeTone, Burst, Ctcss, Dtmf, Selcall, Dcs };
+// One signal as the user asked for it, before it is resolved to frequencies.
+struct SignalRequest {
+    enum class Kind { FreeTone, Burst, Ctcss, Dtmf, Selcall, Dcs, Cw, TwoTone, Paging };
     Kind kind = Kind::Burst;
     QString freeToneText; // FreeTone: a frequency the program reads (FreeToneSyntax)
     int ctcssNumber = 0;  // Ctcss: 1..50
@@ -24,18 +25,44 @@ struct ToneRequest {
     QString dtmfKeys;     // Dtmf: key characters only, as given
     const SelcallStandard* selcallStandard = nullptr; // Selcall: the standard named
     QString selcallDigits;                            // Selcall: 1 to 16 digits 0-9
-    std::int32_t lengthMs = 500; // for a selcall, the standard's tone length
-    std::int32_t spacingMs = 0;
+    QString cwText;                                   // Cw: the text to send
+    double firstHz = 0.0, secondHz = 0.0;             // TwoTone, Paging: the two tones
+};
+
+// The sub-tone under every signal: a CTCSS tone or a DCS code (none when both are empty).
+struct SubToneRequest {
+    int ctcssNumber = 0;
+    int dcsCode = 0;
+    bool dcsInverted = false;
+    bool any() const { return ctcssNumber != 0 || dcsCode != 0; }
+};
+
+// What the user asked for: the signals in command-line order, one transmission, and how they sound.
+struct ToneRequest {
+    std::vector<SignalRequest> parts; // the signals, in command-line order
+    std::int32_t lengthMs = 500; // each tone and key; a call's tones are as its standard says
+    std::int32_t spacingMs = 0;  // after each tone, key and signal
     std::int32_t levelDb = 6;
     bool left = true;
     bool right = true;
     std::int32_t correctionPerMille = 0;
     std::int32_t softEdgeMs = 0; // 0 off, else 1..10
+    std::int32_t preambleMs = 0; // a call's first tone this much longer
+    SubToneRequest subTone;
+    std::int32_t subToneLevelDb = 12;
+    bool turnOff = false;
+    std::int32_t cwWpm = 20;
+    std::int32_t cwPitchHz = 800;
 };
 
 // A CTCSS tone as hams name it: its number in the catalogue (a whole number 1..50) or its frequency
 // exactly as the catalogue lists it (88.5, 88.50, 100, 100.0). 0 for anything else.
 int ctcssNumberOf(const QString& text);
+
+// Why the signals asked for would not be heard as asked at `sampleRate` frames per second: a tone (a free tone,
+// a two-tone or paging tone, the CW pitch) whose frequency after the clock correction is not above 0 Hz and
+// below half the sample rate (it would alias or be still), or both channels off. Empty when they would be.
+QString unheardToneProblem(const ToneRequest& request, std::int32_t sampleRate);
 
 // A value as shown in a message: quoted, control characters (which would break the one line) as '?'.
 QString shownValue(const QString& value);
@@ -67,7 +94,7 @@ public:
                          std::int32_t fallback);
     // Whether any tone option (the tone chosen or how it sounds) was given.
     bool anyToneOption() const;
-    // The tone asked for; empty (error() set) when none, more than one or an invalid one was given.
+    // The signals asked for, in command-line order; empty (error() set) when none or an invalid one was given.
     std::optional<ToneRequest> toneRequest();
     void refuse(const QString& problem); // a tool's own refusal; the first one is kept
     const QString& error() const { return error_; }
@@ -77,7 +104,11 @@ public:
 
 private:
     bool flag(const QCommandLineOption& option);
-    void readSelcall(const QString& text, ToneRequest& request);
+    // One signal option's value read into a signal; false (refused) when it is not valid.
+    std::optional<SignalRequest> readSignal(const QCommandLineOption& option, const QString& value);
+    void readSelcall(const QString& text, SignalRequest& signal);
+    bool readPair(const QString& name, const QString& text, SignalRequest& signal);
+    void readSubTone(ToneRequest& request);
 
     QString tool_, synopsis_, description_;
     QCommandLineParser parser_;

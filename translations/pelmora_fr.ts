@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="fr_FR">
 <context>
     <name>About</name>
@@ -105,7 +106,7 @@
     </message>
     <message>
         <source>The waveform and the spectrum of the signal sent to the transmitter</source>
-        <translation>La forme d'onde et le spectre du signal envoyé à l'émetteur</translation>
+        <translation>La forme d&apos;onde et le spectre du signal envoyé à l&apos;émetteur</translation>
     </message>
     <message>
         <source>Spectrum &amp;span:</source>
@@ -117,7 +118,7 @@
     </message>
     <message>
         <source>Waveform and spectrum</source>
-        <translation>Forme d'onde et spectre</translation>
+        <translation>Forme d&apos;onde et spectre</translation>
     </message>
     <message>
         <source>Peaks</source>
@@ -137,7 +138,7 @@
     </message>
     <message>
         <source>Waveform</source>
-        <translation>Forme d'onde</translation>
+        <translation>Forme d&apos;onde</translation>
     </message>
     <message>
         <source>Spectrum (dBFS)</source>
@@ -152,12 +153,12 @@
     </message>
     <message>
         <source>The help page cannot be opened: %1 does not exist.</source>
-        <translation>La page d'aide ne peut pas être ouverte : %1 n'existe pas.</translation>
+        <translation>La page d&apos;aide ne peut pas être ouverte : %1 n&apos;existe pas.</translation>
     </message>
     <message>
         <source>The help page cannot be opened: the desktop has no program to show %1.
 Open the file with a web browser.</source>
-        <translation>La page d'aide ne peut pas être ouverte : le bureau n'a aucun programme pour afficher %1.
+        <translation>La page d&apos;aide ne peut pas être ouverte : le bureau n&apos;a aucun programme pour afficher %1.
 Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
@@ -355,11 +356,11 @@ Ouvrez le fichier avec un navigateur web.</translation>
         <translation>Lignes des réglages</translation>
     </message>
     <message>
-        <source>Can't read %1</source>
+        <source>Can&apos;t read %1</source>
         <translation>Impossible de lire %1</translation>
     </message>
     <message>
-        <source>Can't create %1</source>
+        <source>Can&apos;t create %1</source>
         <translation>Impossible de créer %1</translation>
     </message>
     <message>
@@ -437,7 +438,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
         <translation>%1 (introuvable)</translation>
     </message>
     <message>
-        <source>The sound card "%1" was not found. The default output plays instead.</source>
+        <source>The sound card &quot;%1&quot; was not found. The default output plays instead.</source>
         <translation>La carte son « %1 » est introuvable. La sortie par défaut joue à sa place.</translation>
     </message>
 </context>
@@ -453,7 +454,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>A tone is running. Do you want to stop this tone ?</source>
-        <translation>Une tonalité joue. Voulez-vous l'arrêter ?</translation>
+        <translation>Une tonalité joue. Voulez-vous l&apos;arrêter ?</translation>
     </message>
     <message>
         <source>Memory error for sine tables</source>
@@ -461,11 +462,11 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>No keying method is set.</source>
-        <translation>Aucune méthode de passage en émission n'est réglée.</translation>
+        <translation>Aucune méthode de passage en émission n&apos;est réglée.</translation>
     </message>
     <message>
         <source>The port was asked to key, but reads back not keyed.</source>
-        <translation>Le port a reçu l'ordre de passer en émission, mais se relit au repos.</translation>
+        <translation>Le port a reçu l&apos;ordre de passer en émission, mais se relit au repos.</translation>
     </message>
     <message>
         <source>no device driver present</source>
@@ -501,15 +502,15 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Transmission time-out: the transmitter was keyed for longer than %1 s. The tone was stopped and the key released.</source>
-        <translation>Temps d'émission dépassé : l'émetteur est resté en émission plus de %1 s. La tonalité a été arrêtée et l'émission relâchée.</translation>
+        <translation>Temps d&apos;émission dépassé : l&apos;émetteur est resté en émission plus de %1 s. La tonalité a été arrêtée et l&apos;émission relâchée.</translation>
     </message>
     <message>
         <source>The transmitter was keyed for %1 ms and released.</source>
-        <translation>L'émetteur est passé en émission pendant %1 ms, puis a été relâché.</translation>
+        <translation>L&apos;émetteur est passé en émission pendant %1 ms, puis a été relâché.</translation>
     </message>
     <message>
         <source>The key went on and off, but the state could not be read back: %1</source>
-        <translation>L'émission a été commandée puis relâchée, mais son état n'a pas pu être relu : %1</translation>
+        <translation>L&apos;émission a été commandée puis relâchée, mais son état n&apos;a pas pu être relu : %1</translation>
     </message>
     <message>
         <source>%1 (%2)</source>
@@ -517,7 +518,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Error on opening sound card</source>
-        <translation>Erreur à l'ouverture de la carte son</translation>
+        <translation>Erreur à l&apos;ouverture de la carte son</translation>
     </message>
     <message>
         <source>Error on playing sound card</source>
@@ -528,7 +529,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     <name>SelcallPanel</name>
     <message>
         <source>Type the digits of the call (0-9, at most %1).</source>
-        <translation>Tapez les chiffres de l'appel (0-9, %1 au plus).</translation>
+        <translation>Tapez les chiffres de l&apos;appel (0-9, %1 au plus).</translation>
     </message>
     <message>
         <source>%1: %2 tones of %3 ms, %4 ms</source>
@@ -540,7 +541,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Close selective call</source>
-        <translation>Fermer l'appel sélectif</translation>
+        <translation>Fermer l&apos;appel sélectif</translation>
     </message>
     <message>
         <source>S&amp;tandard</source>
@@ -548,7 +549,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Selective call standard</source>
-        <translation>Norme d'appel sélectif</translation>
+        <translation>Norme d&apos;appel sélectif</translation>
     </message>
     <message>
         <source>&amp;Call</source>
@@ -556,7 +557,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Call digits</source>
-        <translation>Chiffres de l'appel</translation>
+        <translation>Chiffres de l&apos;appel</translation>
     </message>
     <message>
         <source>Send</source>
@@ -568,11 +569,23 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Stop call</source>
-        <translation>Arrêter l'appel</translation>
+        <translation>Arrêter l&apos;appel</translation>
     </message>
     <message>
         <source>Send call</source>
-        <translation>Envoyer l'appel</translation>
+        <translation>Envoyer l&apos;appel</translation>
+    </message>
+    <message>
+        <source>P&amp;reamble</source>
+        <translation>P&amp;réambule</translation>
+    </message>
+    <message>
+        <source> ms</source>
+        <translation> ms</translation>
+    </message>
+    <message>
+        <source>Preamble: the first tone lengthened by</source>
+        <translation>Préambule : premier ton allongé de</translation>
     </message>
 </context>
 <context>
@@ -673,7 +686,7 @@ Ouvrez le fichier avec un navigateur web.</translation>
         <translation>&amp;Numéro</translation>
     </message>
     <message>
-        <source>Model's own</source>
+        <source>Model&apos;s own</source>
         <translation>Celle du modèle</translation>
     </message>
     <message>
@@ -718,15 +731,15 @@ Ouvrez le fichier avec un navigateur web.</translation>
     </message>
     <message>
         <source>Test result</source>
-        <translation>Résultat de l'essai</translation>
+        <translation>Résultat de l&apos;essai</translation>
     </message>
     <message>
-        <source>"%1": a ":" in the device name would change its meaning</source>
+        <source>&quot;%1&quot;: a &quot;:&quot; in the device name would change its meaning</source>
         <translation>« %1 » : un « : » dans le nom du périphérique en changerait le sens</translation>
     </message>
     <message>
         <source>Not while a tone is on the air: stop it, then test.</source>
-        <translation>Pas pendant qu'une tonalité est émise : arrêtez-la, puis essayez.</translation>
+        <translation>Pas pendant qu&apos;une tonalité est émise : arrêtez-la, puis essayez.</translation>
     </message>
     <message>
         <source>Testing…</source>

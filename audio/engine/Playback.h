@@ -2,10 +2,12 @@
 // One transmission as the sound thread plays it: silence for the transmitter's lead-in, then its steps in
 // order, each a signal or silence for a number of frames (the last may last until stopped). A single tone is
 // one step (and the spacing after it a silent one); a DTMF sequence is its keys with the spacings between
-// them; a five-tone call is one step. The window's thread builds it whole, with a generator whose tables are
+// them; a five-tone call is one step; CW is its elements and the gaps between them. A sub-tone may run under
+// the steps from the first signal to the last, and end with the squelch-tail turn-off. The window's thread builds it whole, with a generator whose tables are
 // already made for its levels, and hands it to the sound thread, which renders from it and hands it back
 // when it has ended. Nothing is allocated or freed on the sound thread.
 #include "audio/SignalGenerator.h"
+#include "audio/SubTone.h"
 
 #include <cstdint>
 #include <optional>
@@ -20,7 +22,17 @@ struct PlaybackStep {
     int dtmfKey = 0;              // 1..16 for a DTMF key, else 0
     std::vector<SignalGenerator::CallTone> call;  // a five-tone call (its tones and their end frames)
     std::optional<std::uint32_t> dcsCodeword;     // a DCS code
+    bool twoTone = false;         // two equal tones as a DTMF pair is made, not a key (a test signal)
     std::int64_t frames = kUntilStopped;
+    // Soft edges of this step's own (a CW element's, whatever the setting), in frames; -1: the playback's.
+    int edgeFrames = -1;
+    // The playback's sub-tone sounds under this step (silent ones too, so it runs on through spacings).
+    bool underSubTone = false;
+    // The squelch-tail turn-off of the sub-tone: nothing else sounds, the sub-tone turns off from its start.
+    bool turnOff = false;
+    // The tone goes on from the phase where the step before it ended, reversed by 180 degrees, without a rise
+    // (and the step before it without a fall): the turn-off of a CTCSS tone that is itself the signal.
+    bool reversePhase = false;
 };
 
 struct PlaybackLevels {
@@ -29,6 +41,9 @@ struct PlaybackLevels {
     long double correctionFactor = 1.0L; // 1 + correction/1000
     int riseFrames = 0;                  // soft edges: each signal step's rise
     int fallFrames = 0;                  // and its fall (also after a Stop)
+    SubToneChoice subTone;               // none, or what runs under the steps marked underSubTone
+    double subToneLeftAmplitude = 0.0;   // linear, as the signal's (SubToneMix)
+    double subToneRightAmplitude = 0.0;
 };
 
 class Playback {
@@ -49,18 +64,31 @@ public:
 
     // ---- The sound thread's ---------------------------------------------------------------------------
     // Renders `frames` frames of the step `step`, `stepFrame` frames into it, into `out`; begins the step's
-    // signal anew when `stepFrame` is 0 or `restart` is set.
-    void renderStep(std::size_t step, std::int64_t stepFrame, AudioSample* out, int frames, bool restart);
+    // signal anew when `stepFrame` is 0 or `restart` is set. A signal that ends at `stepEnd` (kUntilStopped:
+    // not known yet) falls over its last frames with the soft edges; the sub-tone goes on under it unshaped.
+    void renderStep(std::size_t step, std::int64_t stepFrame, std::int64_t stepEnd, AudioSample* out, int frames,
+                    bool restart);
     // The clock correction from the next frame rendered on.
     void setCorrection(long double factor) { generator_.correctionFactor = factor; }
-    // Where the signal under way has got to, and back to such a place (see SignalGenerator::Position).
-    SignalGenerator::Position position() const { return generator_.position(); }
-    void setPosition(const SignalGenerator::Position& position) { generator_.setPosition(position); }
+    // Where the signal under way and the sub-tone have got to, and back to such a place.
+    struct Position {
+        SignalGenerator::Position signal;
+        SubTone::Position subTone;
+    };
+    Position position() const { return {generator_.position(), subTone_.position()}; }
+    void setPosition(const Position& position) {
+        generator_.setPosition(position.signal);
+        subTone_.setPosition(position.subTone);
+    }
     bool rising() const { return generator_.rising(); }
 
 private:
     std::uint32_t id_;
     PlaybackLevels levels_;
+    void beginSignal(const PlaybackStep& step);
+    int fallFramesOf(std::size_t step) const;
+
     SignalGenerator generator_;
+    SubTone subTone_;
     bool complete_ = false;
 };

@@ -1,6 +1,5 @@
 #include "audio/engine/SoundEngine.h"
 
-#include "audio/SoftEdges.h"
 
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -200,21 +199,21 @@ std::int64_t SoundEngine::steadyFrames() const {
 }
 
 SoundEngine::Bookmark SoundEngine::bookmark() const {
-    return {current_, stepFrame_, current_ ? current_->position() : SignalGenerator::Position{}};
+    return {current_, stepFrame_, current_ ? current_->position() : Playback::Position{}};
 }
 
 bool SoundEngine::returnTo(const Bookmark& bookmark, std::int64_t frames) {
     if (!current_ || current_ != bookmark.playback) return false;
     current_->setPosition(bookmark.position);
     stepFrame_ = bookmark.stepFrame;
-    if (inLeadIn_ || current_->steps[step_].silence) {
+    if (inLeadIn_) {
         stepFrame_ += frames;
         return true;
     }
-    // The step goes on as it did: no edge, no event.
+    // The step goes on as it did (a spacing's sub-tone too): no edge, no event.
     while (frames > 0) {
         const int part = static_cast<int>(std::min<std::int64_t>(frames, kMostFramesAtOnce));
-        current_->renderStep(step_, stepFrame_, discarded_.data(), part, false);
+        current_->renderStep(step_, stepFrame_, stepEnd_, discarded_.data(), part, false);
         stepFrame_ += part;
         frames -= part;
     }
@@ -243,12 +242,8 @@ void SoundEngine::renderBlock(AudioSample* out, int frames, EdgeNs firstFrameSou
             if (inLeadIn_) {
                 std::fill_n(piece, part * kChannels, AudioSample{0});
             } else {
-                current_->renderStep(step_, stepFrame_, piece, part, restartStep_);
+                current_->renderStep(step_, stepFrame_, stepEnd_, piece, part, restartStep_);
                 restartStep_ = false;
-                const int fall = current_->levels().fallFrames;
-                if (stepEnd_ != kUntilStopped && fall > 0 && !current_->steps[step_].silence &&
-                    stepEnd_ - stepFrame_ - part < fall)
-                    shapeEdge(piece, part, stepEnd_ - stepFrame_ - 1, -1, fall);
             }
             stepFrame_ += part;
             done += part;

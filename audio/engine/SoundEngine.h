@@ -81,7 +81,7 @@ public:
     struct Bookmark {
         const Playback* playback = nullptr;
         std::int64_t stepFrame = 0;
-        SignalGenerator::Position position;
+        Playback::Position position;
     };
     // How many frames from here on can be rendered in which nothing changes but the signal's phase: none
     // while a command waits, or a stop or a level change is under way, or a signal rises; up to the fall

@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QSpinBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -105,6 +106,14 @@ void SignallingWindowTest::callIsSentFromThePanel() {
     QVERIFY(!fakes.session.onAir());
     QCOMPARE(send->text(), QStringLiteral("Send"));
     QCOMPARE(handedOver.count(), 2);
+
+    // A preamble holds the first tone longer: the call ends that much later.
+    child<QSpinBox>(*form, "selcallPreambleSpin")->setValue(400);
+    QCOMPARE(fakes.session.selcallPreamble(), 400);
+    QCOMPARE(child<QLabel>(*form, "selcallTonesLabel")->text(), QStringLiteral("1 2 R 2 3: 5 tones of 100 ms, 900 ms"));
+    send->click();
+    const std::vector<AudioSample> longer = play(fakes, 1000);
+    QVERIFY(soundEndFrame(longer) > framesOfMs(900) - 10 && soundEndFrame(longer) <= framesOfMs(900));
     QCOMPARE(fakes.messages.shown, QStringList());
 }
 

@@ -56,7 +56,7 @@ inline std::vector<AudioSample> toneAlone(double frequency, std::int64_t frames,
     std::vector<AudioSample> out(static_cast<std::size_t>(frames) * kChannels);
     for (std::int64_t at = 0; at < frames; at += 4096) {
         const int part = static_cast<int>(std::min<std::int64_t>(4096, frames - at));
-        playback.renderStep(0, at, out.data() + at * kChannels, part, false);
+        playback.renderStep(0, at, kUntilStopped, out.data() + at * kChannels, part, false);
     }
     return out;
 }

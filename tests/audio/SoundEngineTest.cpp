@@ -211,6 +211,15 @@ TEST(SoundEngine, RenderingAgainAfterRenderingAheadChangesNothingButTheCommandsM
         playback->steps = {toneStep(1000.0, 4410), silenceStep(6000), toneStep(2000.0, 4410)};
         return playback;
     };
+    const auto underSubTone = [] {
+        PlaybackLevels levels = levelsAt(6);
+        levels.subTone.ctcssHz = 88.5;
+        levels.subToneLeftAmplitude = levels.subToneRightAmplitude = levels.leftAmplitude / 4;
+        auto playback = std::make_unique<Playback>(1, levels);
+        playback->steps = {toneStep(1000.0, 4410), silenceStep(6000), toneStep(2000.0, 4410)};
+        for (PlaybackStep& step : playback->steps) step.underSubTone = true;
+        return playback;
+    };
     const std::vector<Case> cases = {
         {"open-ended tone, stopped with a fall", open(all[0].step, levelsAt(6, 100, 100)), 9000, stop},
         {"open-ended DTMF, made louder", open(all[3].step, levelsAt(6)), 7000, louder(all[3].step)},
@@ -220,6 +229,7 @@ TEST(SoundEngine, RenderingAgainAfterRenderingAheadChangesNothingButTheCommandsM
          [](SoundEngine& engine) { engine.stop(99); }},
         {"sequence, stopped in its lead-in", sequence, 2000, stop},
         {"sequence, stopped in a gap", sequence, 3000 + 4410 + 3000, stop},
+        {"sequence under a sub-tone, stopped in a gap", underSubTone, 4410 + 3000, stop},
     };
     constexpr int kBlock = 256;
     constexpr std::int64_t kTotal = 40000;

@@ -1,5 +1,6 @@
 // pelmora-render --dcs as users run it: the WAV file it writes, read back with libsndfile and the tests' own
-// DCS receiver, for both polarities, corrections and levels. The tool's path is the first argument.
+// DCS receiver, for both polarities, corrections and levels, and as a sub-tone under DTMF keys. The tool's path
+// is the first argument.
 #include "tests/support/DcsDecoder.h"
 
 #include <QProcess>
@@ -76,6 +77,31 @@ TEST(RenderDcs, ReceiverReadsTheFile) {
         const std::vector<DcsReading> readings = decodeDcs(left, wav.rate, 1.0 + c.correction / 1000.0);
         EXPECT_NE(std::find(readings.begin(), readings.end(), DcsReading{c.code, c.inverted, 0}), readings.end())
             << c.text << ": " << readings.size() << " readings";
+    }
+}
+
+// A DCS code as the sub-tone under DTMF keys and their spacings, at the default 12 dB and at 20 dB down: the
+// receiver reads it through the keys.
+TEST(RenderDcs, ReceiverReadsTheSubToneUnderDtmf) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString output = dir.filePath(QStringLiteral("subtone.wav"));
+    for (const char* level : {"12", "20"}) {
+        QProcess render;
+        render.start(gRender, {"-o", output, "--subtone", "754I", "--subtone-level", level, "--dtmf", "1234567890",
+                               "--length", "200", "--spacing", "100"});
+        ASSERT_TRUE(render.waitForFinished(30000));
+        ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+        const WavFile wav = readWav(output);
+        std::vector<double> left;
+        // The transmission up to its last key (the spacing after it is silent, without the code).
+        const std::size_t sent = std::min<std::size_t>(wav.samples.size(), 2900 * 441 / 10 * 2);
+        for (std::size_t i = 0; i < sent; i += 2) left.push_back(wav.samples[i]);
+        const std::vector<DcsReading> readings = decodeDcs(left, wav.rate, 1.0);
+        EXPECT_NE(std::find_if(readings.begin(), readings.end(),
+                               [](const DcsReading& r) { return r.code == 754 && r.inverted; }),
+                  readings.end())
+            << level << " dB: " << readings.size() << " readings";
     }
 }
 

@@ -1,5 +1,6 @@
 """pelmora-send keying a real rigctld (Hamlib's dummy rig) on a private PulseAudio server: the key goes on a
-lead-in before the first sample and off a tail after the last one, once for a whole sequence, and the tones
+lead-in before the first sample and off a tail after the last one, once for a whole sequence (and once for a
+burst, DTMF keys and CW over a sub-tone, which multimon-ng decodes from the recording), and the tones
 and gaps keep their lengths to the frame; a rigctld that
 goes away mid-tone stops the tone with one line on stderr and status 1. The times from the key to the first
 sample and from the last sample to the release are printed: the rig's key is watched over one connection
@@ -181,6 +182,7 @@ def on_air_run(server, *args, kill_rig_after=None):
         out, err = process.communicate(timeout=HANG_S)
         time.sleep(0.5)  # what was played reaches the monitor
         monitor.stop()
+        on_air_run.samples = monitor.samples()  # the last run's recording, for the decoders
         return process.returncode, err, watcher.changes, monitor.sound_times(), killed_at, tone_runs(monitor.samples())
     finally:
         if process is not None and process.poll() is None:
@@ -219,6 +221,31 @@ def main():
                 figures.append(f'lead-in {lead} ms, tail {tail} ms: key to first sample {lead_ms:.0f} ms, '
                                f'last sample to release {tail_ms:.0f} ms')
             check(name, problems)
+
+        # A repeater's whole transmission, keyed once: a burst, DTMF and CW over a CTCSS sub-tone, then the
+        # turn-off; multimon-ng reads the keys and the identification from what the sink played.
+        status, err, changes, (first, last), _, _ = on_air_run(
+            server, '--subtone', '88.5', '--burst', '--dtmf', '123', '--cw', 'DE F4XYZ', '--length', '100',
+            '--spacing', '100', '--turn-off')
+        states = [state for _, state in changes]
+        problems = [] if status == 0 and not err else [f'exit {status} {err!r}']
+        if states != ['0', '1', '0']:
+            problems.append(f'the key went {states}, expected off, on once, off')
+        left = array.array('h', on_air_run.samples[0::2]).tobytes()
+        raw = subprocess.run(['sox', '-t', 'raw', '-r', str(RATE), '-e', 'signed-integer', '-b', '16', '-c', '1', '-',
+                              '-t', 'raw', '-r', '22050', '-'], input=left, capture_output=True, check=True).stdout
+
+        def decoded(*demodulator):
+            text = subprocess.run(['multimon-ng', '-q', *demodulator, '-t', 'raw', '-'], input=raw,
+                                  capture_output=True, check=True).stdout.decode()
+            return text
+        keys = ''.join(line[6:].strip() for line in decoded('-a', 'DTMF').splitlines() if line.startswith('DTMF:'))
+        morse = ''.join(decoded('-a', 'MORSE_CW', '-d', '60', '-g', '60').replace('MORSE_CW:', '').split())
+        if keys != '123':
+            problems.append(f'DTMF decoded {keys!r}')
+        if not morse.endswith('DEF4XYZ'):  # the burst and the keys before it are tones it reads as letters too
+            problems.append(f'CW decoded {morse!r}')
+        check('burst, DTMF and CW over a sub-tone: keyed once, decoded', problems)
 
         status, err, changes, (first, last), killed_at, _ = on_air_run(
             server, '--burst', '--length', '10000', kill_rig_after=1.0)

@@ -64,6 +64,7 @@ def correction_factor(per_mille):
 
 
 def step(frequency, factor):
+    """The phase step per frame; the program counts at 44100 Hz and folds another rate into the factor."""
     exact = ext(ext(ext(Fraction(frequency) * 2 ** 30) * factor) / RATE)
     return round(exact) & 0x3FFFFFFF
 
@@ -73,27 +74,34 @@ def free_tone(text):
     return float(ext(Fraction(Decimal(text.strip()))))
 
 
-def frames_of(ms):
-    return ms * RATE // 1000
+def frames_of(ms, rate=RATE):
+    return ms * rate // 1000
 
 
-def render(tones, length_ms, spacing_ms, level_db, left_on, right_on, per_mille, call=False):
+def render(tones, length_ms, spacing_ms, level_db, left_on, right_on, per_mille, call=False, rate=RATE,
+           preamble_ms=0):
     """Interleaved samples for tones, each (low, high) with high None for a single tone. A call's tones follow
-    each other without spacing, their frames counted from the call's start (the fraction carried), the spacing
-    after the last."""
+    each other without spacing, each from the phase where the one before ended, their frames counted from the
+    call's start (the fraction carried), the first preamble_ms longer, the spacing after the last. At another
+    rate than 44100 Hz the step is that many 44100 Hz steps."""
     amp = amplitude(level_db)
     left = sine_table(amp if left_on else 0.0)
     right = sine_table(amp if right_on else 0.0)
     factor = correction_factor(per_mille)
+    if rate != RATE:
+        factor = ext(factor * ext(Fraction(RATE, rate)))
     out = []
     for index, (low, high) in enumerate(tones):
         last = index == len(tones) - 1
-        frames = ((index + 1) * length_ms * RATE // 1000 - index * length_ms * RATE // 1000) if call \
-            else frames_of(length_ms)
-        spacing = frames_of(spacing_ms) if last or not call else 0
+        def call_end(i):  # ms from the call's start to the end of its tone i
+            return (i + 1) * length_ms + preamble_ms if i >= 0 else 0
+        frames = (call_end(index) * rate // 1000 - call_end(index - 1) * rate // 1000) if call \
+            else frames_of(length_ms, rate)
+        spacing = frames_of(spacing_ms, rate) if last or not call else 0
         s1 = step(low, factor)
         s2 = step(high, factor) if high is not None else 0
-        p1 = p2 = 0
+        if not call or index == 0:  # a call's tones go on from the phase the one before ended at
+            p1 = p2 = 0
         for _ in range(frames):
             a, b = p1 >> 15, p2 >> 15
             if high is None:

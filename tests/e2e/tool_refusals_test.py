@@ -14,8 +14,6 @@ RENDER, SEND, VERSION = sys.argv[1], sys.argv[2], sys.argv[3]
 # The tone options: refused alike by both tools (pelmora-render is given an output, -o OUT, before them).
 TONE_REFUSALS = [
     [],                                                  # no tone
-    ['--burst', '--tone', '1000'],                       # two tones
-    ['--dtmf', '1', '--ctcss', '3'],
     ['--frequency', '1000'],                             # unknown option
     ['--burst', '-x'],
     ['--tone'],                                          # missing value
@@ -26,6 +24,37 @@ TONE_REFUSALS = [
     ['--tone', '12,5'],                                  # not a frequency
     ['--tone', ''],
     ['--tone', '1e999'],
+    ['--tone', '0'],                                     # not above 0 Hz and below half the rate, corrected
+    ['--tone', '-100'],
+    ['--tone', '22050'],
+    ['--tone', '30000'],
+    ['--tone', '21001', '--correction', '50'],
+    ['--burst', '--left', 'off', '--right', 'off'],      # nothing to hear
+    ['--burst', '--tone', '1000', '--tone', '0'],        # any signal out of range refuses the transmission
+    ['--cw', ''],                                        # CW: no text, a character without a code
+    ['--cw', 'DE F4XYZ!'],
+    ['--cw', 'E', '--wpm', '4'],                         # speed out of 5..50, pitch out of 300..3000
+    ['--cw', 'E', '--wpm', '51'],
+    ['--cw', 'E', '--cw-pitch', '299'],
+    ['--cw', 'E', '--cw-pitch', '3001'],
+    ['--burst', '--wpm', '20'],                          # CW options without --cw
+    ['--burst', '--cw-pitch', '800'],
+    ['--subtone', '88.5'],                               # a sub-tone alone is no signal
+    ['--burst', '--subtone', '88.6'],                    # neither a CTCSS tone nor a DCS code
+    ['--burst', '--subtone', '024N'],
+    ['--burst', '--subtone', ''],
+    ['--ctcss', '3', '--subtone', '88.5'],               # a squelch tone is not put under another
+    ['--dcs', '023', '--subtone', '88.5'],
+    ['--burst', '--subtone', '88.5', '--subtone-level', '31'],
+    ['--burst', '--subtone', '88.5', '--subtone-level', '-1'],
+    ['--burst', '--subtone-level', '12'],                # a level without a sub-tone
+    ['--burst', '--turn-off', '--turn-off'],
+    ['--two-tone', '700'],                               # two frequencies
+    ['--two-tone', '700,1900,2500'],
+    ['--two-tone', '700,x'],
+    ['--two-tone', '700,30000'],                         # above half the sample rate
+    ['--paging', '0,1000'],
+    ['--paging', ''],
     ['--ctcss', '0'],                                    # neither a CTCSS number nor a CTCSS frequency
     ['--ctcss', '51'],
     ['--ctcss', '88.6'],
@@ -61,16 +90,15 @@ TONE_REFUSALS = [
     ['--selcall', ''],
     ['--selcall', 'EIA:01234567890123456'],              # 17 digits
     ['--selcall', 'ZVEI1:12345', '--length', '100'],     # the standard sets the length
-    ['--selcall', 'ZVEI1:12345', '--burst'],             # two tones
-    ['--selcall', 'ZVEI1:1', '--selcall', 'ZVEI1:2'],
+    ['--selcall', 'ZVEI1:12345', '--preamble', '5001'],  # a preamble out of 0..5000 ms
+    ['--selcall', 'ZVEI1:12345', '--preamble', '-1'],
+    ['--burst', '--preamble', '100'],                    # a preamble is a call's
     ['--dcs', '024'],                                    # not one of the 104 standard codes
     ['--dcs', '999'],                                    # not octal
     ['--dcs', 'abc'],
     ['--dcs', '023X'],                                   # not a polarity
     ['--dcs', '0230'],                                   # four digits
     ['--dcs', ''],
-    ['--dcs', '023', '--ctcss', '3'],                    # two tones
-    ['--dcs', '023N', '--dcs', '754I'],
 ]
 
 # The output is OUT (a file in an empty directory) unless the case names its own.
@@ -84,6 +112,12 @@ RENDER_REFUSALS = [
     ['-o', 'DIR/missing/out.wav', '--burst'],
     ['-o', 'DIR', '--burst'],
     ['-o', 'DIR/file/out.wav', '--burst'],
+    ['-o', 'OUT', '--burst', '--rate', '7999'],          # a sample rate out of 8000..192000
+    ['-o', 'OUT', '--burst', '--rate', '192001'],
+    ['-o', 'OUT', '--burst', '--rate', '8k'],
+    ['-o', 'OUT', '--burst', '--rate', '8000', '--rate', '8000'],
+    ['-o', 'OUT', '--tone', '4000', '--rate', '8000'],   # half the file's rate
+    ['-o', 'OUT', '--tone', '3900', '--rate', '8000', '--correction', '26'],
 ] + [['-o', 'OUT'] + case for case in TONE_REFUSALS]
 
 SEND_REFUSALS = [
@@ -96,7 +130,7 @@ SEND_REFUSALS = [
     ['--burst', '--ptt', ''],
     ['--burst', '--ptt', 'a', '--ptt', 'b'],
     ['--burst', '--device', ''],
-    ['--burst', '--left', 'off', '--right', 'off'],      # nothing to hear
+    ['--burst', '--rate', '8000'],                       # pelmora-render's option
     ['--list-devices', '--burst'],                       # listing takes nothing else
     ['--list-devices', '--device', 'x'],
     ['--list-devices', 'extra'],
@@ -151,8 +185,8 @@ def send_refusals():
 def answers():
     """--help and --version: status 0, the text on stdout, nothing on stderr."""
     failures = 0
-    for tool, usage in ((RENDER, 'Usage: pelmora-render -o FILE.wav (--tone TEXT | --burst | --ctcss N|HZ'),
-                        (SEND, 'Usage: pelmora-send (--tone TEXT | --burst | --ctcss N|HZ')):
+    for tool, usage in ((RENDER, 'Usage: pelmora-render -o FILE.wav SIGNAL...'),
+                        (SEND, 'Usage: pelmora-send SIGNAL...')):
         name = os.path.basename(tool)
         run = subprocess.run([tool, '--help'], capture_output=True, text=True)
         ok = run.returncode == 0 and run.stdout.startswith(usage) and not run.stderr

@@ -1,5 +1,6 @@
-// A five-tone call played by the session: one transmission of gapless tones, each from phase 0, ending with
-// its last tone to the frame whatever the tone length, stopped by a click, not restarted by a level change.
+// A five-tone call played by the session: one transmission of gapless tones, each going on from the phase
+// where the one before it ended, ending with its last tone to the frame whatever the tone length, stopped by
+// a click, not restarted by a level change.
 #include "tests/session/HeardSound.h"
 #include "tests/support/SessionDriving.h"
 
@@ -13,14 +14,24 @@
 #include <vector>
 
 namespace {
-// The call as separate tones would sound: each from phase 0 for its frames, counted from the call's start.
+// The call as one generator renders its tones as single tones, one after the other, the phases kept from
+// tone to tone; each tone's frames counted from the call's start.
 std::vector<AudioSample> toneByTone(const std::vector<SelcallTone>& tones, int levelDb) {
+    const PlaybackLevels levels = levelsAt(levelDb);
+    SignalGenerator generator;
+    generator.allocate();
+    generator.leftAmplitude = levels.leftAmplitude;
+    generator.rightAmplitude = levels.rightAmplitude;
+    generator.resetPhases();
     std::vector<AudioSample> out;
     std::int64_t ms = 0, done = 0;
     for (const SelcallTone& tone : tones) {
         ms += tone.durationMs;
         const std::int64_t frames = ms * kSampleRate / 1000 - done;
-        const std::vector<AudioSample> one = reference(toneStep(tone.frequency), levelsAt(levelDb), frames);
+        generator.frequency = tone.frequency;
+        generator.prepareOutput(0);
+        std::vector<AudioSample> one(static_cast<std::size_t>(frames) * kChannels);
+        generator.renderChunk(one.data(), static_cast<std::uint32_t>(frames * kBytesPerFrame));
         out.insert(out.end(), one.begin(), one.end());
         done += frames;
     }

@@ -4,6 +4,10 @@
 #include "tests/session/HeardSound.h"
 #include "tests/support/SessionDriving.h"
 
+#include "audio/SubTone.h"
+#include "audio/SubToneMix.h"
+#include "tones/LevelToAmplitude.h"
+
 #include <QSignalSpy>
 #include <QTest>
 
@@ -30,6 +34,7 @@ class SequenceTest : public QObject {
     void firstKeyIsNotLost_data();
     void firstKeyIsNotLost();
     void onlyKeyCharactersPlay();
+    void subToneRunsThroughTheSequence();
     void stopSequenceDropsTheRest();
     void clearingDuringASequenceEmptiesOnlyTheRecorder();
     void closingEndsTheSequence();
@@ -245,6 +250,39 @@ void SequenceTest::onlyKeyCharactersPlay() {
         at += 100;
     }
     QCOMPARE(soundEndFrame(sound), framesOfMs(400));
+}
+
+// With a sub-tone set, the keys and the spacings between them are one transmission under one sub-tone, never
+// restarted, then turned off (its phase reversed for 180 ms) before the session goes off the air.
+void SequenceTest::subToneRunsThroughTheSequence() {
+    session().setSubTone(SubToneChoice{88.5, std::nullopt});
+    session().setSubToneLevel(12);
+    session().setTurnOff(true);
+    session().setToneLength(100);
+    session().setSpacing(100);
+    playRecorder(QStringLiteral("12"));
+    std::vector<AudioSample> sound = play(fakes(), 470);
+    QVERIFY(session().onAir()); // the turn-off is still on the air
+    hear(sound, 200);
+    QVERIFY(!session().onAir());
+    QCOMPARE(session().recordedKeys(), QStringLiteral("12"));
+
+    // The sub-tone alone, rendered without a break from the first frame, reversed where the turn-off begins.
+    SubTone alone;
+    const SubToneMix mix = subToneMix(static_cast<double>(levelToAmplitude(6)), 12);
+    QVERIFY(alone.prepare(SubToneChoice{88.5, std::nullopt}, mix.subToneAmplitude, mix.subToneAmplitude));
+    std::vector<AudioSample> expected(static_cast<std::size_t>(framesOfMs(480)) * kChannels, 0);
+    alone.addTo(expected.data(), static_cast<int>(framesOfMs(300)), 1.0L);
+    alone.turnOff();
+    alone.addTo(expected.data() + framesOfMs(300) * kChannels, static_cast<int>(framesOfMs(180)), 1.0L);
+    const auto expectedFrames = [&](std::int64_t from, std::int64_t frames) {
+        return std::vector<AudioSample>(expected.begin() + from * kChannels, expected.begin() + (from + frames) * kChannels);
+    };
+    QCOMPARE(difference(framesOf(sound, framesOfMs(100), framesOfMs(100)), expectedFrames(framesOfMs(100), framesOfMs(100))),
+             QString());
+    QCOMPARE(difference(framesOf(sound, framesOfMs(300), framesOfMs(180)), expectedFrames(framesOfMs(300), framesOfMs(180))),
+             QString());
+    QCOMPARE(soundEndFrame(sound), framesOfMs(480)); // the spacing after the turn-off is silent
 }
 
 // Stop while the second key sounds: the keys after it are dropped at once, the key plays to its length.
