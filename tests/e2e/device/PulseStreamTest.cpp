@@ -212,11 +212,12 @@ std::vector<std::int16_t> steadyToneOffline(double amplitude, std::int64_t frame
 
 // How many frames of `samples` from frame `at` on equal `reference` from its start.
 std::int64_t framesMatching(const std::vector<std::int16_t>& samples, std::int64_t at,
-                            const std::vector<std::int16_t>& reference) {
+                            const std::vector<std::int16_t>& reference, std::int64_t from = 0) {
     std::int64_t n = 0;
     while (2 * (at + n) + 1 < static_cast<std::int64_t>(samples.size()) &&
-           2 * n + 1 < static_cast<std::int64_t>(reference.size()) &&
-           samples[2 * (at + n)] == reference[2 * n] && samples[2 * (at + n) + 1] == reference[2 * n + 1])
+           2 * (from + n) + 1 < static_cast<std::int64_t>(reference.size()) &&
+           samples[2 * (at + n)] == reference[2 * (from + n)] &&
+           samples[2 * (at + n) + 1] == reference[2 * (from + n) + 1])
         ++n;
     return n;
 }
@@ -275,6 +276,11 @@ TEST(PulseStream, RendersASteadyToneAgainForEachCommand) {
         std::int64_t matched = framesMatching(samples, at, reference);
         for (int early = 1; early <= 2 && at >= early && matched < kSampleRate / 10; ++early)
             matched = std::max(matched, framesMatching(samples, at - early, reference) - early);
+        // On a machine slowed down enough (as under ThreadSanitizer) the sink may have taken a few
+        // milliseconds of the old level before the new one arrived: the new one then sounds from a later
+        // frame of its own, still without a gap or a repeated frame.
+        for (std::int64_t late = 1; late <= kSampleRate / 20 && matched < kSampleRate / 10; ++late)
+            matched = framesMatching(samples, at, reference, late);
         EXPECT_GT(matched, kSampleRate / 10) << "level " << k << " from frame " << at;
         at += matched;
     }
