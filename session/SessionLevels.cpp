@@ -3,6 +3,7 @@
 #include "session/ToneSession.h"
 
 #include "audio/SoftEdges.h"
+#include "session/TransmissionSteps.h"
 #include "tones/LevelToAmplitude.h"
 
 #include <QTimer>
@@ -44,7 +45,7 @@ PlaybackLevels ToneSession::currentLevels(bool withSubTone) const {
         const SubToneMix right = subToneMix(levels.rightAmplitude, subToneLevelDb_);
         levels.leftAmplitude = left.signalAmplitude;
         levels.rightAmplitude = right.signalAmplitude;
-        levels.subTone = subTone_;
+        levels.subTone = subToneChoiceOf(subTone_);
         levels.subToneLeftAmplitude = left.subToneAmplitude;
         levels.subToneRightAmplitude = right.subToneAmplitude;
     }

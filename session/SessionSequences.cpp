@@ -125,6 +125,7 @@ void ToneSession::stopSequence() {
     } else if (activeId_ != 0) {
         engine_.endAfterStep(activeId_);
         stream_.wake();
+        cutShort_ = true;
     }
     if (sequenceRunning_) setSequenceRunning(false);
     updateOnAir();

@@ -149,11 +149,17 @@ void ToneSession::toggle() {
     if (singleTone_.kind == ToneSelection::Kind::FreeTone && freeToneText_.isEmpty()) return;
     if (singleTone_.kind == ToneSelection::Kind::Selcall && !dtmfKey_ && selcallDigits_.isEmpty()) return;
     if (!leftOn_ && !rightOn_) return;
+    if (stopInsteadOfStart() || closing_) return;
+    if (std::unique_ptr<Playback> playback = buildTonePlayback()) startPlayback(std::move(playback));
+}
+
+bool ToneSession::stopInsteadOfStart() {
+    if (afterLastSignal_) return true; // a spacing runs: no click counts
     // A start while a stop is still under way is dropped: one playback at a time.
-    if (stopAsked_) return;
+    if (stopAsked_) return true;
     if (activeId_ != 0) {
         stopActive();
-        return;
+        return true;
     }
     // A start waiting for the stream or the key counts as a playing tone: this click cancels it.
     if (waiting_ != Waiting::Nothing) {
@@ -161,10 +167,9 @@ void ToneSession::toggle() {
         dropWaiting();
         if (std::exchange(activeIsSequence_, false) && sequenceRunning_) setSequenceRunning(false);
         updateOnAir();
-        return;
+        return true;
     }
-    if (closing_) return;
-    if (std::unique_ptr<Playback> playback = buildTonePlayback()) startPlayback(std::move(playback));
+    return false;
 }
 
 void ToneSession::setFreeToneText(const QString& text) {
@@ -279,8 +284,13 @@ void ToneSession::proceed() {
     activeLeadIn_ = playback->leadInFrames;
     activeLevels_ = playback->levels();
     lastSignalStep_ = -1;
-    for (std::size_t i = 0; i < activeSteps_.size(); ++i)
+    identificationLastStep_ = -1;
+    identificationStarted_ = false;
+    cutShort_ = false;
+    for (std::size_t i = 0; i < activeSteps_.size(); ++i) {
         if (!activeSteps_[i].silence) lastSignalStep_ = static_cast<int>(i);
+        if (activeSteps_[i].identification) identificationLastStep_ = static_cast<int>(i);
+    }
     stopAsked_ = false;
     afterLastSignal_ = false;
     engine_.play(std::move(playback));
@@ -292,6 +302,7 @@ void ToneSession::proceed() {
 void ToneSession::stopActive() {
     if (activeId_ == 0 || stopAsked_) return;
     stopAsked_ = true;
+    cutShort_ = true;
     engine_.stop(activeId_);
     stream_.wake();
 }
@@ -306,6 +317,7 @@ void ToneSession::dropWaiting() {
 
 void ToneSession::stepStarted(std::uint32_t playback, int step, EdgeNs) {
     if (playback != activeId_ || step < 0 || step >= static_cast<int>(activeSteps_.size())) return;
+    identificationStepStarted(step);
     const int key = activeSteps_[static_cast<std::size_t>(step)].dtmfKey;
     if (key != 0) {
         // The key is recorded when its tone starts.
@@ -323,6 +335,7 @@ void ToneSession::stepEnded(std::uint32_t playback, int step, EdgeNs soundsAtNs)
     if (playback != activeId_) return;
     lastSoundNs_ = soundsAtNs;
     setSounding(false);
+    identificationStepEnded(step);
     if (step == lastSignalStep_) {
         afterLastSignal_ = true; // only the spacing is left: off the air
         if (activeIsSequence_) {
@@ -336,6 +349,7 @@ void ToneSession::stepEnded(std::uint32_t playback, int step, EdgeNs soundsAtNs)
 void ToneSession::playbackEnded(std::uint32_t playback, EdgeNs soundsAtNs) {
     if (playback != activeId_) return;
     if (!afterLastSignal_) lastSoundNs_ = soundsAtNs;
+    const bool stopped = std::exchange(cutShort_, false);
     activeId_ = 0;
     stopAsked_ = false;
     afterLastSignal_ = false;
@@ -345,6 +359,8 @@ void ToneSession::playbackEnded(std::uint32_t playback, EdgeNs soundsAtNs) {
         sequenceLeft_.clear();
         if (sequenceRunning_) setSequenceRunning(false);
     }
+    // A transmission the user stopped is still identified when that is due: the key stays on for it.
+    if (stopped && identifyAfterStop()) return;
     updateOnAir();
     emit transmissionEnded(soundsAtNs);
     startNextSequence();
@@ -387,6 +403,7 @@ void ToneSession::streamFailed(StreamError error, const QString& detail) {
 void ToneSession::updateOnAir() {
     const bool onAir =
         (activeId_ != 0 && !afterLastSignal_) || sequenceRunning_ || waiting_ != Waiting::Nothing;
+    if (!onAir) setIdentifying(false);
     if (onAir == onAir_) return;
     onAir_ = onAir;
     if (!onAir && transmitterKey_) {

@@ -24,7 +24,9 @@
 #include "audio/device/SoundStream.h"
 #include "audio/engine/SoundEngine.h"
 #include "audio/SubToneMix.h"
+#include "tones/MorseCode.h"
 #include "tones/SelcallStandards.h"
+#include "tones/SubToneSetting.h"
 #include "tones/ToneSelection.h"
 
 #include <QObject>
@@ -63,6 +65,8 @@ public:
     static constexpr int kMaxLevel = 26;
     static inline const QString kDefaultFreeToneText = QStringLiteral("1000");
     static inline const QString kDefaultSelcallDigits = QStringLiteral("12345");
+    static constexpr int kDefaultCwAutoMinutes = 10;
+    static constexpr int kMaxCwAutoMinutes = 120;
 
     explicit ToneSession(const SessionServices& services, QObject* parent = nullptr);
     ~ToneSession() override;
@@ -93,9 +97,21 @@ public:
     const SelcallStandard& selcallStandard() const { return *selcallStandard_; }
     const QString& selcallDigits() const { return selcallDigits_; } // the call to send: 0 to 16 digits
     int selcallPreamble() const { return selcallPreambleMs_; }      // ms added to the call's first tone
-    const SubToneChoice& subTone() const { return subTone_; }       // under every signal; none by default
+    const SubToneSetting& subTone() const { return subTone_; }      // under every signal; none by default
     int subToneLevel() const { return subToneLevelDb_; }            // dB below a single tone
     bool turnOff() const { return turnOff_; }                       // squelch-tail turn-off at the end
+    // CW identification: its text (empty: none), speed in words per minute and pitch in Hz, and how many
+    // minutes after the last one it follows a transmission by itself (0: never).
+    const QString& cwText() const { return cwText_; }
+    int cwWpm() const { return cwWpm_; }
+    int cwPitch() const { return cwPitchHz_; }
+    int cwAutoMinutes() const { return cwAutoMinutes_; }
+    // An identification is on the air or waits to be: the one Send started, or the automatic one once it sounds.
+    bool identifying() const { return identifying_; }
+    // When the last identification was sent whole, on the timer service's clock; empty before the first.
+    std::optional<EdgeNs> lastIdentificationNs() const { return lastIdentificationNs_; }
+    // The automatic identification is on, has a text, and none was sent whole in the last cwAutoMinutes.
+    bool identificationDue() const;
     int softEdges() const { return softEdgeMs_; } // ms of each tone's rise and fall; 0 off
     int dcsCode() const { return dcsCode_; }       // the DCS code last chosen (23 for 023)
     bool dcsInverted() const { return dcsInverted_; }
@@ -150,9 +166,19 @@ public slots:
     // A CTCSS tone or DCS code under every signal of a transmission from the next one on (none: off), its level
     // in dB below a single tone (0 to 30; a value outside changes nothing), and the squelch-tail turn-off.
     // A CTCSS or DCS tone that is itself the signal has no sub-tone under it.
-    void setSubTone(const SubToneChoice& choice);
+    void setSubTone(const SubToneSetting& setting);
     void setSubToneLevel(int db);
     void setTurnOff(bool on);
+    // The identification's text: the characters CW can send and spaces are kept, in upper case, at most
+    // kMaxCwTextLength; its speed (kMinCwWpm..kMaxCwWpm), pitch (kMinCwPitchHz..kMaxCwPitchHz) and the
+    // automatic identification's minutes (0..kMaxCwAutoMinutes; 0 off). A value outside changes nothing.
+    void setCwText(const QString& text);
+    void setCwWpm(int wpm);
+    void setCwPitch(int hz);
+    void setCwAutoMinutes(int minutes);
+    // Sends the identification as a transmission of its own (under the sub-tone, with the turn-off), or stops
+    // what is on the air, as Start does.
+    void playCw();
     // Plays `steps` (a whole transmission, as TransmissionSteps builds it) as one playback, its sub-tone the
     // session's; nothing while something is on the air.
     void playTransmission(std::vector<PlaybackStep> steps);
@@ -188,6 +214,9 @@ signals:
     void presetSelected(int n);
     void selcallChanged(); // the standard, the digits or the preamble
     void dcsChanged();     // the DCS code or its polarity
+    void subToneChanged(); // the sub-tone, its level or the turn-off
+    void cwChanged();      // the identification's text, speed, pitch or automatic minutes
+    void identifyingChanged(bool identifying);
     void playbackStarting();            // a playback was handed over: the free tone is fixed while it plays
     void playingChanged(bool playing);  // a signal began (true) or ended (false) to sound
     void sequenceRunningChanged(bool running);
@@ -219,6 +248,19 @@ private:
     // to play.
     std::unique_ptr<Playback> buildTonePlayback();
     std::unique_ptr<Playback> buildSequencePlayback(const QString& keys);
+    // SessionIdentification.cpp: the identification's steps (empty when its text has nothing to send), the
+    // playback of it alone, and what a Stop or the end of a step means for it.
+    std::vector<PlaybackStep> identificationSteps() const;
+    std::unique_ptr<Playback> buildIdentificationPlayback();
+    void setIdentifying(bool identifying);
+    void identificationStepStarted(int step);
+    void identificationStepEnded(int step);
+    // After a playback the user stopped: the identification that is due follows at once (the key held). True
+    // when it was handed over.
+    bool identifyAfterStop();
+    // Start's and Send's common part: a click while something is on the air or waits ends it. True when
+    // the click was taken so.
+    bool stopInsteadOfStart();
     std::unique_ptr<Playback> newPlayback(std::uint32_t id, bool withSubTone = false);
     // Hands `playback` over once the stream is ready and the key is on.
     void startPlayback(std::unique_ptr<Playback> playback);
@@ -260,9 +302,18 @@ private:
     const SelcallStandard* selcallStandard_ = &kSelcallStandards[0];
     QString selcallDigits_ = kDefaultSelcallDigits;
     int selcallPreambleMs_ = 0;
-    SubToneChoice subTone_;
+    SubToneSetting subTone_;
     int subToneLevelDb_ = kDefaultSubToneLevelDb;
     bool turnOff_ = false;
+    QString cwText_;
+    int cwWpm_ = kDefaultCwWpm;
+    int cwPitchHz_ = kDefaultCwPitchHz;
+    int cwAutoMinutes_ = kDefaultCwAutoMinutes;
+    std::optional<EdgeNs> lastIdentificationNs_;
+    bool identifying_ = false;
+    int identificationLastStep_ = -1; // the active playback's last identification step; -1: it has none
+    bool identificationStarted_ = false; // its identification has begun to sound
+    bool cutShort_ = false;              // the user stopped it, or the sequence it plays
     int softEdgeMs_ = 0;
     int dcsCode_ = 23;
     bool dcsInverted_ = false;

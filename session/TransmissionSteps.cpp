@@ -1,6 +1,7 @@
 #include "session/TransmissionSteps.h"
 
 #include "audio/SubTone.h"
+#include "tones/DcsCodes.h"
 #include "tones/MorseCode.h"
 #include "tones/ToneCatalogue.h"
 
@@ -134,4 +135,20 @@ void appendTurnOff(std::vector<PlaybackStep>& steps, bool subTone, double ctcssH
         return;
     }
     steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(end), turnOff);
+}
+
+void appendIdentification(std::vector<PlaybackStep>& steps, std::vector<PlaybackStep> identification, int wpm,
+                          std::int32_t sampleRate) {
+    if (identification.empty()) return;
+    identification.insert(identification.begin(), gapOf(morseFrame(kMorseWordGapDots, wpm, sampleRate)));
+    for (PlaybackStep& step : identification) step.identification = true;
+    steps.insert(steps.begin() + static_cast<std::ptrdiff_t>(signalEnd(steps)), identification.begin(),
+                 identification.end());
+}
+
+SubToneChoice subToneChoiceOf(const SubToneSetting& setting) {
+    SubToneChoice choice;
+    if (setting.ctcssNumber >= 1 && setting.ctcssNumber <= kCtcssCount) choice.ctcssHz = kCtcssFrequencies[setting.ctcssNumber];
+    else if (setting.dcsCode != 0) choice.dcsCodeword = dcsCodeword(setting.dcsCode, setting.dcsInverted);
+    return choice;
 }

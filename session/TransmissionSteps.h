@@ -4,7 +4,9 @@
 // from the first signal to the last, then the squelch-tail turn-off. The window's own playbacks take the
 // sub-tone and the turn-off the same way (markSubTone, appendTurnOff).
 #include "audio/engine/Playback.h"
+#include "audio/SubTone.h"
 #include "tones/SelcallCall.h"
+#include "tones/SubToneSetting.h"
 
 #include <QString>
 
@@ -49,3 +51,11 @@ void markSubTone(std::vector<PlaybackStep>& steps);
 // turn-off tone. Nothing when there is no squelch tone to turn off. `ctcssHz` names the last signal's CTCSS
 // tone (0 when it is none).
 void appendTurnOff(std::vector<PlaybackStep>& steps, bool subTone, double ctcssHz, std::int32_t sampleRate);
+
+// After the last signal step: a word's gap at `wpm`, then `identification` (cwSteps of the identification's
+// text), each step marked as part of it. Nothing when it is empty.
+void appendIdentification(std::vector<PlaybackStep>& steps, std::vector<PlaybackStep> identification, int wpm,
+                          std::int32_t sampleRate);
+
+// What the sound thread adds for the sub-tone `setting` names: the CTCSS tone's frequency or the DCS code's codeword.
+SubToneChoice subToneChoiceOf(const SubToneSetting& setting);

@@ -32,6 +32,12 @@ QString morseTextProblem(QStringView text) {
     return {};
 }
 
+bool isMorseText(QStringView text) {
+    for (QChar c : text)
+        if (c != u' ' && !codeOf(c)) return false;
+    return true;
+}
+
 std::vector<MorseElement> morseElements(QStringView text) {
     std::vector<MorseElement> elements;
     bool wordGap = false;
@@ -42,7 +48,7 @@ std::vector<MorseElement> morseElements(QStringView text) {
         }
         const char* code = codeOf(c);
         if (!code) continue;
-        if (!elements.empty()) elements.push_back({false, wordGap ? 7 : 3});
+        if (!elements.empty()) elements.push_back({false, wordGap ? kMorseWordGapDots : 3});
         wordGap = false;
         for (const char* mark = code; *mark; ++mark) {
             if (mark != code) elements.push_back({false, 1});

@@ -13,7 +13,9 @@ inline constexpr int kDefaultCwWpm = 20;
 inline constexpr int kMinCwPitchHz = 300;
 inline constexpr int kMaxCwPitchHz = 3000;
 inline constexpr int kDefaultCwPitchHz = 800;
-inline constexpr int kCwEdgeMs = 5; // every element's rise and fall: hard-keyed CW splatters
+inline constexpr int kCwEdgeMs = 5;
+inline constexpr int kMorseWordGapDots = 7;
+inline constexpr int kMaxCwTextLength = 80; // what the window keeps of an identification's text // every element's rise and fall: hard-keyed CW splatters
 
 // One element: keyed (a dot or a dash) or a gap, `dots` long.
 struct MorseElement {
@@ -25,6 +27,9 @@ struct MorseElement {
 // Empty when `text` can be sent (at least one character, only the characters above, in either case);
 // otherwise what is wrong with it, in a few words.
 QString morseTextProblem(QStringView text);
+
+// Whether every character of `text` can be sent or is a space (an empty text is).
+bool isMorseText(QStringView text);
 
 // The elements of `text` (morseTextProblem empty), from the first keyed element to the last: no gap before
 // or after; spaces in a row count as one word gap.

@@ -59,7 +59,7 @@ RenderCommand parseRenderCommand(const QStringList& arguments) {
     job.correctionPerMille = request->correctionPerMille;
     job.softEdgeMs = request->softEdgeMs;
     job.sampleRate = sampleRate;
-    job.subTone = subToneOf(request->subTone);
+    job.subTone = subToneChoiceOf(request->subTone);
     job.subToneLevelDb = request->subToneLevelDb;
 
     std::int64_t frames = 0;

@@ -57,13 +57,6 @@ TransmissionTiming transmissionTimingOf(const ToneRequest& request, std::int32_t
     return timing;
 }
 
-SubToneChoice subToneOf(const SubToneRequest& request) {
-    SubToneChoice choice;
-    if (request.ctcssNumber != 0) choice.ctcssHz = resolveSelection(0, request.ctcssNumber, {})->frequency;
-    if (request.dcsCode != 0) choice.dcsCodeword = dcsCodeword(request.dcsCode, request.dcsInverted);
-    return choice;
-}
-
 std::vector<PlaybackStep> transmissionStepsOf(const ToneRequest& request, std::int32_t sampleRate) {
     return transmissionSteps(transmissionSignalsOf(request), transmissionTimingOf(request, sampleRate),
                              request.subTone.any(), request.turnOff);

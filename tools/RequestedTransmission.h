@@ -9,6 +9,5 @@
 
 std::vector<TransmissionSignal> transmissionSignalsOf(const ToneRequest& request);
 TransmissionTiming transmissionTimingOf(const ToneRequest& request, std::int32_t sampleRate);
-SubToneChoice subToneOf(const SubToneRequest& request);
 // Every step of the request's transmission at `sampleRate`.
 std::vector<PlaybackStep> transmissionStepsOf(const ToneRequest& request, std::int32_t sampleRate);

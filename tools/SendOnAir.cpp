@@ -16,7 +16,7 @@ void startOnAir(ToneSession& session, const ToneRequest& request) {
     session.setChannels(request.left, request.right);
     session.setCorrection(request.correctionPerMille);
     session.setSoftEdges(request.softEdgeMs);
-    session.setSubTone(subToneOf(request.subTone));
+    session.setSubTone(request.subTone);
     session.setSubToneLevel(request.subToneLevelDb);
     session.setTurnOff(request.turnOff);
     // Every signal given, in order, as one transmission: one key-up.

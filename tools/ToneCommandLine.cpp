@@ -6,6 +6,7 @@
 #include "tones/DcsCodes.h"
 #include "tones/MorseCode.h"
 #include "tones/SelcallCall.h"
+#include "tones/SubToneSetting.h"
 #include "tones/ToneCatalogue.h"
 
 #include <QRegularExpression>
@@ -105,14 +106,7 @@ std::optional<qlonglong> strictInteger(const QString& text) {
 int ctcssNumberOf(const QString& text) {
     if (const std::optional<qlonglong> number = strictInteger(text))
         if (*number >= 1 && *number <= kCtcssCount) return static_cast<int>(*number);
-    // A frequency: digits with at most one decimal that is not zero (the catalogue's are to 0.1 Hz).
-    static const QRegularExpression frequency(QStringLiteral("^([0-9]{1,4})(?:\\.([0-9])0*)?$"));
-    const QRegularExpressionMatch match = frequency.match(text);
-    if (!match.hasMatch()) return 0;
-    const int tenths = match.captured(1).toInt() * 10 + (match.hasCaptured(2) ? match.captured(2).toInt() : 0);
-    for (int n = 1; n <= kCtcssCount; ++n)
-        if (std::lround(kCtcssFrequencies[n] * 10) == tenths) return n;
-    return 0;
+    return ctcssNumberOfFrequency(text);
 }
 
 QString unheardToneProblem(const ToneRequest& request, std::int32_t sampleRate) {

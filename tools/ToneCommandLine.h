@@ -2,6 +2,8 @@
 // The command line both tools share: the tone options (which tone, its length, spacing, level, channels
 // and clock correction), --help and --version, each tool adding options of its own. Every problem is
 // one line naming the option and the value; the tools refuse with it.
+#include "tones/SubToneSetting.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
@@ -30,12 +32,7 @@ struct SignalRequest {
 };
 
 // The sub-tone under every signal: a CTCSS tone or a DCS code (none when both are empty).
-struct SubToneRequest {
-    int ctcssNumber = 0;
-    int dcsCode = 0;
-    bool dcsInverted = false;
-    bool any() const { return ctcssNumber != 0 || dcsCode != 0; }
-};
+using SubToneRequest = SubToneSetting;
 
 // What the user asked for: the signals in command-line order, one transmission, and how they sound.
 struct ToneRequest {

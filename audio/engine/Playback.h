@@ -33,6 +33,9 @@ struct PlaybackStep {
     // The tone goes on from the phase where the step before it ended, reversed by 180 degrees, without a rise
     // (and the step before it without a fall): the turn-off of a CTCSS tone that is itself the signal.
     bool reversePhase = false;
+    // Part of a CW identification (the engine plays it as any other step; the session counts the
+    // identification sent once its last step has ended).
+    bool identification = false;
 };
 
 struct PlaybackLevels {

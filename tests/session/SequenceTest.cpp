@@ -255,7 +255,7 @@ void SequenceTest::onlyKeyCharactersPlay() {
 // With a sub-tone set, the keys and the spacings between them are one transmission under one sub-tone, never
 // restarted, then turned off (its phase reversed for 180 ms) before the session goes off the air.
 void SequenceTest::subToneRunsThroughTheSequence() {
-    session().setSubTone(SubToneChoice{88.5, std::nullopt});
+    session().setSubTone(*parseSubToneSetting(u"88.5"));
     session().setSubToneLevel(12);
     session().setTurnOff(true);
     session().setToneLength(100);
