@@ -52,8 +52,11 @@ std::vector<PlaybackStep> ToneSession::identificationSteps() const {
     return steps;
 }
 
-std::unique_ptr<Playback> ToneSession::buildIdentificationPlayback() {
-    std::vector<PlaybackStep> steps = identificationSteps();
+std::unique_ptr<Playback> ToneSession::buildIdentificationPlayback(bool afterSignal) {
+    std::vector<PlaybackStep> steps;
+    // After a signal, a word's gap first, so that a reader tells the identification from what went before.
+    if (afterSignal) appendIdentification(steps, identificationSteps(), cwWpm_, kSampleRate);
+    else steps = identificationSteps();
     if (steps.empty()) return nullptr;
     if (subTone_.any()) markSubTone(steps);
     if (turnOff_ && subTone_.any()) appendTurnOff(steps, true, 0.0, kSampleRate);
@@ -64,7 +67,7 @@ std::unique_ptr<Playback> ToneSession::buildIdentificationPlayback() {
 
 void ToneSession::playCw() {
     if (stopInsteadOfStart() || closing_) return;
-    std::unique_ptr<Playback> playback = buildIdentificationPlayback();
+    std::unique_ptr<Playback> playback = buildIdentificationPlayback(false);
     if (!playback) return;
     dtmfKey_ = 0;
     setIdentifying(true);
@@ -77,7 +80,7 @@ bool ToneSession::identifyAfterStop() {
     const bool identificationAlone = !activeSteps_.empty() && activeSteps_.front().identification;
     if (identificationStarted_ || identificationAlone || closing_ || queuedSequence_ || !identificationDue())
         return false;
-    std::unique_ptr<Playback> playback = buildIdentificationPlayback();
+    std::unique_ptr<Playback> playback = buildIdentificationPlayback(true);
     if (!playback) return false;
     setIdentifying(true);
     startPlayback(std::move(playback));

@@ -249,9 +249,10 @@ private:
     std::unique_ptr<Playback> buildTonePlayback();
     std::unique_ptr<Playback> buildSequencePlayback(const QString& keys);
     // SessionIdentification.cpp: the identification's steps (empty when its text has nothing to send), the
-    // playback of it alone, and what a Stop or the end of a step means for it.
+    // playback of it alone (after a word's gap when it follows a signal), and what a Stop or the end of a step
+    // means for it.
     std::vector<PlaybackStep> identificationSteps() const;
-    std::unique_ptr<Playback> buildIdentificationPlayback();
+    std::unique_ptr<Playback> buildIdentificationPlayback(bool afterSignal);
     void setIdentifying(bool identifying);
     void identificationStepStarted(int step);
     void identificationStepEnded(int step);

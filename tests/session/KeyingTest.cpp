@@ -1,7 +1,8 @@
 // The transmitter's key around the playbacks, on the pulled stream, the fake timers and a keying line that
 // answers 10 ms after each request: nothing keyed before the stream is ready, the lead-in as silence at the
 // playback's head, the tail after the last sample, one key for a whole sequence, a retrigger inside the tail,
-// the time-out, failures, and the program closing at every stage. Each row is a script of actions at moments
+// the time-out, failures, the program closing at every stage, and the automatic identification before the
+// release. Each row is a script of actions at moments
 // on the test's clock; what the line was asked and when, and when each tone left the sound card, are
 // compared as text.
 #include "session/TransmitterKey.h"
@@ -87,7 +88,15 @@ struct KeyingRig {
                 fakes.stream.autoReady = false;
         } else if (action == u"stream ready")
             fakes.stream.becomeReady();
-        else if (action.startsWith(u"sequence:")) {
+        else if (action.startsWith(u"identify:")) {
+            // The automatic identification at 50 WPM: a dot of 24 ms, a word's gap of 168 ms.
+            session.setCwText(action.mid(9));
+            session.setCwWpm(50);
+            session.setCwAutoMinutes(1);
+        } else if (action == u"subtone") {
+            session.setSubTone(*parseSubToneSetting(u"88.5"));
+            session.setTurnOff(true);
+        } else if (action.startsWith(u"sequence:")) {
             session.setRecordedKeys(action.mid(9));
             session.setPresetsShown(false);
             session.playSequence();
@@ -136,6 +145,7 @@ class KeyingTest : public QObject {
   private slots:
     void keyAroundPlaybacks_data();
     void keyAroundPlaybacks();
+    void identificationIsDueAgainAfterItsMinutes();
     void leadInIsSilenceAtThePlaybacksHead_data();
     void leadInIsSilenceAtThePlaybacksHead();
 };
@@ -191,6 +201,24 @@ void KeyingTest::keyAroundPlaybacks_data() {
         << "0:burst 750:shutdown" << 500 << 0 << 180 << "key@0 on@10 unkey@750 off@760" << "210-710" << none;
     QTest::newRow("close during a sequence")
         << "0:sequence:123 400:shutdown" << 100 << 0 << 180 << "key@0 on@10 unkey@400 off@410" << "210-310 360-400" << none;
+    // The automatic identification (text "E", one dot) follows a word's gap after the last signal, before the key
+    // goes; a stop of the transmission still lets it follow, a stop during it ends it. (Its last millisecond is
+    // the zero its fall ends on.)
+    QTest::newRow("identification follows a sequence before the release")
+        << "0:identify:E 0:sequence:123" << 100 << 0 << 180 << "key@0 on@10 unkey@910 off@920"
+        << "210-310 360-460 510-610 778-801" << none;
+    QTest::newRow("identification under the sub-tone, then its turn-off")
+        << "0:identify:E 0:subtone 0:sequence:123" << 100 << 0 << 180 << "key@0 on@10 unkey@1090 off@1100"
+        << "210-981" << none;
+    QTest::newRow("once identified, not again within its minutes")
+        << "0:identify:E 0:burst 1000:burst" << 200 << 0 << 180
+        << "key@0 on@10 unkey@710 off@720 key@1000 on@1010 unkey@1510 off@1520" << "210-410 578-601 1210-1410" << none;
+    QTest::newRow("a stopped tone is still identified, the key held")
+        << "0:identify:E 0:burst 400:toggle" << 0 << 0 << 180 << "key@0 on@10 unkey@710 off@720"
+        << "210-400 578-601" << none;
+    QTest::newRow("a stop during the identification ends it")
+        << "0:identify:TTTTT 0:burst 700:toggle" << 200 << 0 << 180 << "key@0 on@10 unkey@810 off@820"
+        << "210-410 578-649" << none;
     QTest::newRow("no method: the line is never asked")
         << "0:no_method 0:burst" << 500 << 0 << 180 << "" << "0-500" << none;
     // clang-format on
@@ -229,6 +257,18 @@ void KeyingTest::keyAroundPlaybacks() {
     QVERIFY(!rig.session.transmitterKey()->keyed());
     QVERIFY(!rig.session.onAir());
     QVERIFY(!rig.session.waitingForKey());
+}
+
+// The automatic identification every minute: not within the minute after the last one sent whole, again after it.
+void KeyingTest::identificationIsDueAgainAfterItsMinutes() {
+    KeyingRig rig;
+    rig.session.setToneLength(200);
+    for (const auto& [ms, action] : {std::pair{0, "identify:E"}, {0, "burst"}, {30000, "burst"}, {61000, "burst"}})
+        rig.script.emplace(ms, QString::fromLatin1(action));
+    rig.run(62000);
+    QCOMPARE(rig.sounded(), QStringLiteral("210-410 578-601 30210-30410 61210-61410 61578-61601"));
+    QVERIFY(rig.session.lastIdentificationNs() > 61000 * kNsPerMs);
+    QVERIFY(!rig.session.transmitterKey()->keyed());
 }
 
 // The playback handed over when the key is on begins with silence: the lead-in from the moment the port
