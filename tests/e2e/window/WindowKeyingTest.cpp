@@ -1,5 +1,5 @@
 // The window keying a real rigctld around its tones on the real sound path: keyed while a tone plays and
-// released after it, a rigctld that goes away mid-tone stops the tone with one message, closing the window
+// released after it, the automatic identification sent after a sequence within the same key-up, a rigctld that goes away mid-tone stops the tone with one message, closing the window
 // while keyed releases the key, and a Start that finds no sound server or no sink is told once and never
 // keys the transmitter.
 #include "../device/DeviceTestSupport.h"
@@ -18,6 +18,7 @@
 #include "timer/TimerService.h"
 
 #include <QApplication>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -120,6 +121,63 @@ TEST_F(WindowKeying, KeyedWhileATonePlaysAndReleasedAfterIt) {
     EXPECT_TRUE(keyed.at(0).at(0).toBool());
     EXPECT_FALSE(keyed.at(1).at(0).toBool());
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join("; ").toStdString();
+}
+
+// What multimon-ng's `decoder` reads in the left channel of `wav`, without spaces. A second of silence is added:
+// the CW reader prints a character only once a gap has followed it.
+std::string decoded(const QString& wav, const QStringList& decoder) {
+    QProcess sox;
+    sox.start("sox", {wav, "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "1", "-", "remix", "1",
+                      "pad", "0", "1"});
+    if (!sox.waitForFinished(60000)) return "sox failed";
+    QProcess multimon;
+    multimon.start("multimon-ng", QStringList{"-q", "-a"} + decoder + QStringList{"-t", "raw", "-"});
+    multimon.write(sox.readAllStandardOutput());
+    multimon.closeWriteChannel();
+    if (!multimon.waitForFinished(60000)) return "multimon-ng failed";
+    // DTMF lines begin with their decoder's name; the CW reader prints its letters alone.
+    QByteArray heard = multimon.readAllStandardOutput().replace(decoder.front().toLatin1() + ":", "");
+    return heard.simplified().replace(" ", "").toStdString();
+}
+
+// A sequence with the automatic identification due: the keys, then the identification, then the release, in
+// one key-up; multimon-ng reads both from what the sink played.
+TEST_F(WindowKeying, AutomaticIdentificationFollowsASequenceBeforeTheKeyIsReleased) {
+    PulseTestServer server;
+    START_SOUND_SERVER(server);
+    QTemporaryDir dir;
+    MonitorCapture capture(dir.filePath("sequence.wav"));
+    ASSERT_TRUE(capture.start());
+    KeyedWindow w(rig_);
+    QStringList happened;
+    QObject::connect(&w.session, &ToneSession::transmitterKeyedChanged, [&](bool keyed) {
+        happened << (keyed ? "keyed" : "released");
+        if (!keyed) {
+            EXPECT_EQ(rig_.keyed(), false);
+        }
+    });
+    QObject::connect(&w.session, &ToneSession::identifyingChanged, [&](bool identifying) {
+        happened << (identifying ? "identifying" : "identified");
+        EXPECT_EQ(rig_.keyed(), true) << "the rig was not keyed while identifying";
+    });
+    w.session.setCwText("DE F4XYZ");
+    w.session.setCwWpm(30); // a dot of 40 ms
+    controlsOf(w.form).toneLengthEdit->setValue(100);
+    controlsOf(w.form).spacingEdit->setValue(100);
+    w.session.setRecordedKeys("123");
+    w.form.hidePresets();
+    w.form.playSequence();
+    ASSERT_TRUE(waitUntil([&] { return happened.contains("released"); }, 30s)) << happened.join(' ').toStdString();
+    serveEventsFor(300ms);
+    capture.stop();
+    EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join("; ").toStdString();
+    EXPECT_EQ(happened.join(' ').toStdString(), "keyed identifying identified released");
+    EXPECT_TRUE(w.session.lastIdentificationNs().has_value());
+    EXPECT_FALSE(w.session.identificationDue());
+    EXPECT_EQ(decoded(dir.filePath("sequence.wav"), {"DTMF"}), "123");
+    const std::string morse = decoded(dir.filePath("sequence.wav"), {"MORSE_CW", "-d", "40", "-g", "40"});
+    // The keys before it are tones the CW reader takes for letters too.
+    EXPECT_TRUE(morse.size() >= 7 && morse.substr(morse.size() - 7) == "DEF4XYZ") << morse;
 }
 
 TEST_F(WindowKeying, RigctldGoneMidToneStopsItWithOneMessage) {
