@@ -66,6 +66,7 @@ std::unique_ptr<Playback> ToneSession::buildIdentificationPlayback(bool afterSig
 }
 
 void ToneSession::playCw() {
+    if (!leftOn_ && !rightOn_) return; // as Start: nothing would be heard
     if (stopInsteadOfStart() || closing_) return;
     std::unique_ptr<Playback> playback = buildIdentificationPlayback(false);
     if (!playback) return;
