@@ -232,3 +232,18 @@ std::vector<ToneRun> toneRuns(const std::vector<std::int16_t>& s, std::size_t mi
     }
     return tones;
 }
+
+std::string multimonDecoded(const QString& wav, const std::vector<std::string>& decoder) {
+    const std::string raw = QFile::encodeName(wav + ".raw").toStdString();
+    if (runProgram({"sox", QFile::encodeName(wav).toStdString(), "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b",
+                    "16", "-c", "1", raw, "remix", "1", "pad", "0", "1"}) != 0)
+        return "sox failed";
+    std::vector<std::string> argv{"multimon-ng", "-q", "-a"};
+    argv.insert(argv.end(), decoder.begin(), decoder.end());
+    argv.insert(argv.end(), {"-t", "raw", raw});
+    std::string out;
+    if (runProgram(argv, &out) != 0) return "multimon-ng failed";
+    // DTMF and call lines begin with their decoder's name; the CW reader prints its letters alone.
+    QByteArray heard = QByteArray::fromStdString(out).replace(QByteArray::fromStdString(decoder.front() + ":"), "");
+    return heard.simplified().replace(" ", "").toStdString();
+}

@@ -98,6 +98,12 @@ struct ToneRun {
 // frame 0 is 0 on both channels, so its start is one frame before its first nonzero one.
 std::vector<ToneRun> toneRuns(const std::vector<std::int16_t>& samples, std::size_t minSilence = 4);
 
+// What multimon-ng reads in the left channel of the WAV file `wav` with `decoder` (its name, then any options
+// of its own, e.g. {"MORSE_CW", "-d", "40", "-g", "40"}): the decoder's lines run together, its name and every
+// space left out. A raw copy is written beside `wav`, with a second of silence after the sound: the CW reader
+// prints a character only once a gap has followed it.
+std::string multimonDecoded(const QString& wav, const std::vector<std::string>& decoder);
+
 // Index of the first sample that differs, or -1.
 long firstMismatch(const std::vector<std::int16_t>& got, std::size_t from, const std::vector<std::int16_t>& want);
 

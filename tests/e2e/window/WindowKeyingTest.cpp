@@ -18,7 +18,6 @@
 #include "timer/TimerService.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -123,23 +122,6 @@ TEST_F(WindowKeying, KeyedWhileATonePlaysAndReleasedAfterIt) {
     EXPECT_TRUE(w.messages.shown.isEmpty()) << w.messages.shown.join("; ").toStdString();
 }
 
-// What multimon-ng's `decoder` reads in the left channel of `wav`, without spaces. A second of silence is added:
-// the CW reader prints a character only once a gap has followed it.
-std::string decoded(const QString& wav, const QStringList& decoder) {
-    QProcess sox;
-    sox.start("sox", {wav, "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "1", "-", "remix", "1",
-                      "pad", "0", "1"});
-    if (!sox.waitForFinished(60000)) return "sox failed";
-    QProcess multimon;
-    multimon.start("multimon-ng", QStringList{"-q", "-a"} + decoder + QStringList{"-t", "raw", "-"});
-    multimon.write(sox.readAllStandardOutput());
-    multimon.closeWriteChannel();
-    if (!multimon.waitForFinished(60000)) return "multimon-ng failed";
-    // DTMF lines begin with their decoder's name; the CW reader prints its letters alone.
-    QByteArray heard = multimon.readAllStandardOutput().replace(decoder.front().toLatin1() + ":", "");
-    return heard.simplified().replace(" ", "").toStdString();
-}
-
 // A sequence with the automatic identification due: the keys, then the identification, then the release, in
 // one key-up; multimon-ng reads both from what the sink played.
 TEST_F(WindowKeying, AutomaticIdentificationFollowsASequenceBeforeTheKeyIsReleased) {
@@ -174,8 +156,8 @@ TEST_F(WindowKeying, AutomaticIdentificationFollowsASequenceBeforeTheKeyIsReleas
     EXPECT_EQ(happened.join(' ').toStdString(), "keyed identifying identified released");
     EXPECT_TRUE(w.session.lastIdentificationNs().has_value());
     EXPECT_FALSE(w.session.identificationDue());
-    EXPECT_EQ(decoded(dir.filePath("sequence.wav"), {"DTMF"}), "123");
-    const std::string morse = decoded(dir.filePath("sequence.wav"), {"MORSE_CW", "-d", "40", "-g", "40"});
+    EXPECT_EQ(multimonDecoded(dir.filePath("sequence.wav"), {"DTMF"}), "123");
+    const std::string morse = multimonDecoded(dir.filePath("sequence.wav"), {"MORSE_CW", "-d", "40", "-g", "40"});
     // The keys before it are tones the CW reader takes for letters too.
     EXPECT_TRUE(morse.size() >= 7 && morse.substr(morse.size() - 7) == "DEF4XYZ") << morse;
 }

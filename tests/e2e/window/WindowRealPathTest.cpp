@@ -22,7 +22,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -70,25 +69,7 @@ double measuredFrequency(const std::vector<std::int16_t>& samples, std::size_t f
     return (crossings - 1) * 44100.0 / (last - first);
 }
 
-// What multimon-ng's `decoder` hears in a capture (it needs raw 22050 Hz mono s16, made by sox): the text of
-// its lines, one after the other.
-std::string decoded(const QString& wav, const QString& decoder) {
-    QProcess sox;
-    sox.start("sox", {wav, "-t", "raw", "-r", "22050", "-e", "signed-integer", "-b", "16", "-c", "1", "-"});
-    if (!sox.waitForFinished(60000)) return "sox failed";
-    QProcess multimon;
-    multimon.start("multimon-ng", {"-q", "-a", decoder, "-t", "raw", "-"});
-    multimon.write(sox.readAllStandardOutput());
-    multimon.closeWriteChannel();
-    if (!multimon.waitForFinished(60000)) return "multimon-ng failed";
-    std::string heard;
-    const QByteArray prefix = decoder.toLatin1() + ": ";
-    for (const QByteArray& line : multimon.readAllStandardOutput().split('\n'))
-        if (line.startsWith(prefix)) heard += line.mid(prefix.size()).trimmed().toStdString();
-    return heard;
-}
-
-std::string decodeDtmf(const QString& wav) { return decoded(wav, "DTMF"); }
+std::string decodeDtmf(const QString& wav) { return multimonDecoded(wav, {"DTMF"}); }
 
 // Nothing is handed to the engine or sounding any more: the playback is over, its spacing included.
 bool idle(const ToneSession& session) { return !session.busy() && !session.playing() && !session.onAir(); }
@@ -253,7 +234,7 @@ TEST_F(WindowRealPath, SelectiveCallFromThePanelDecodes) {
     serveEventsFor(500ms);
     capture.stop();
     EXPECT_TRUE(messages_.shown.isEmpty()) << messages_.shown.join("; ").toStdString();
-    EXPECT_EQ(decoded(dir.filePath("call.wav"), "ZVEI1"), "12345");
+    EXPECT_EQ(multimonDecoded(dir.filePath("call.wav"), {"ZVEI1"}), "12345");
     const std::vector<ToneRun> runs = toneRuns(capture.samples());
     ASSERT_EQ(runs.size(), 1u);
     EXPECT_EQ(runs[0].off - runs[0].on, 15435u); // 350 ms, to the frame
