@@ -173,7 +173,12 @@ def on_air_run(server, *args, kill_rig_after=None):
             while not any(state == '1' for _, state in watcher.changes) and time.monotonic() < deadline:
                 time.sleep(0.005)
             if not any(state == '1' for _, state in watcher.changes):
-                raise RuntimeError(f'the key was not seen on within 10 s (watcher: {watcher.errors[:5]}, states {watcher.changes[:6]})')
+                # What pelmora-send said, if it ended, tells why it did not key.
+                if process.poll() is None:
+                    process.kill()
+                _, err = process.communicate()
+                raise RuntimeError(f'the key was not seen on within 10 s (watcher: {watcher.errors[:5]}, states '
+                                   f'{watcher.changes[:6]}, pelmora-send exit {process.returncode}: {err!r})')
             time.sleep(kill_rig_after)
             killed_at = time.monotonic()
             rig.kill()
