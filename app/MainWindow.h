@@ -171,6 +171,13 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setSoftEdges(int ms) override;
     void setDcsCode(int code, bool inverted) override;
     void setLanguage(const QString& language) override;
+    void setSubTone(const SubToneSetting& setting) override;
+    void setSubToneLevel(int db) override;
+    void setTurnOff(bool on) override;
+    void setCwText(const QString& text) override;
+    void setCwWpm(int wpm) override;
+    void setCwPitch(int hz) override;
+    void setCwAuto(int minutes) override;
 
   protected:
     bool event(QEvent* event) override;

@@ -72,3 +72,18 @@ void MainWindow::setSoftEdges(int ms) {
     session_.setSoftEdges(ms);
     showSoftEdges();
 }
+
+// The sub-tone and the CW identification go to the session; the panels show what it then holds.
+void MainWindow::setSubTone(const SubToneSetting& setting) { session_.setSubTone(setting); }
+
+void MainWindow::setSubToneLevel(int db) { session_.setSubToneLevel(db); }
+
+void MainWindow::setTurnOff(bool on) { session_.setTurnOff(on); }
+
+void MainWindow::setCwText(const QString& text) { session_.setCwText(text); }
+
+void MainWindow::setCwWpm(int wpm) { session_.setCwWpm(wpm); }
+
+void MainWindow::setCwPitch(int hz) { session_.setCwPitch(hz); }
+
+void MainWindow::setCwAuto(int minutes) { session_.setCwAutoMinutes(minutes); }

@@ -195,7 +195,8 @@ void SignallingWindowTest::settingsReadAndWritten() {
         QVERIFY(form->close());
     }
     const QString written = QString::fromUtf8(readBytes(dir.filePath("Pelmora.ini")));
-    QVERIFY2(written.endsWith(kDefaultKeyingLines + "SELCALL=ZVEI2\r\nSELCALLCALL=0815\r\nSOFTEDGES=6\r\nDCS=131I\r\n"),
+    QVERIFY2(written.endsWith(kDefaultKeyingLines + "SELCALL=ZVEI2\r\nSELCALLCALL=0815\r\nSOFTEDGES=6\r\nDCS=131I\r\n" +
+                              kDefaultSubToneAndCwLines),
              qPrintable(written));
 }
 

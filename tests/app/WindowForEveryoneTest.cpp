@@ -405,7 +405,7 @@ void WindowForEveryoneTest::languageRoundTrip() {
         form->close();
     }
     const QByteArray saved = readBytes(settingsFilePath(dir.path()));
-    QVERIFY2(saved.endsWith("\r\nDCS=023N\r\nLANGUAGE=fr\r\n"), saved.constData());
+    QVERIFY2(saved.endsWith(("\r\nDCS=023N\r\nLANGUAGE=fr\r\n" + kDefaultSubToneAndCwLines).toUtf8()), saved.constData());
     QCOMPARE(savedLanguage(dir.path()), QStringLiteral("fr"));
     QCOMPARE(windowLocale(QStringLiteral("fr")).language(), QLocale::French);
     {
@@ -418,7 +418,7 @@ void WindowForEveryoneTest::languageRoundTrip() {
     }
     // The system's language again: no line, as in the files older copies write and read.
     const QByteArray again = readBytes(settingsFilePath(dir.path()));
-    QVERIFY2(again.endsWith("\r\nDCS=023N\r\n"), again.constData());
+    QVERIFY2(again.endsWith(("\r\nDCS=023N\r\n" + kDefaultSubToneAndCwLines).toUtf8()), again.constData());
     QCOMPARE(savedLanguage(dir.path()), QString());
 }
 
