@@ -284,7 +284,9 @@ void WindowForEveryoneTest::tabCycleIsShort() {
     const qsizetype recorder = forward.indexOf("EditDTMF");
     const qsizetype correction = forward.indexOf("SpinEditCorrection");
     QVERIFY(recorder >= 0 && correction > recorder);
-    if (panel == "MenuSelcall") QVERIFY(forward.indexOf("selcallDigitsEdit") > recorder && forward.indexOf("selcallDigitsEdit") < correction);
+    if (panel == "MenuSelcall")
+        QCOMPARE(forward.mid(recorder + 1, 6), (QStringList{"BitBtnCloseSelcall", "selcallStandardCombo", "selcallDigitsEdit",
+                                                            "selcallSendButton", "selcallPreambleSpin", "SpinEditCorrection"}));
     if (panel == "MenuDCS") QVERIFY(forward.indexOf("dcsCodeCombo") > recorder && forward.indexOf("dcsCodeCombo") < correction);
     if (panel.isEmpty()) {
         QCOMPARE(forward.count("ButtonCTCSS1"), 1);
