@@ -25,10 +25,11 @@ template <class W> W* child(MainWindow& form, const char* name) {
     return form.findChild<W*>(QString::fromLatin1(name));
 }
 
-// Which of the four panels sharing the CTCSS grid's place are shown.
+// Which of the panels sharing the CTCSS grid's place are shown.
 QStringList shownPanels(MainWindow& form) {
     QStringList shown;
-    for (const char* name : {"GroupBoxCTCSS", "GroupBoxDTMF", "GroupBoxSelcall", "GroupBoxDCS"})
+    for (const char* name : {"GroupBoxCTCSS", "GroupBoxDTMF", "GroupBoxSelcall", "GroupBoxDCS", "GroupBoxSubTone",
+                             "GroupBoxCw"})
         if (child<QGroupBox>(form, name)->isVisible()) shown << QString::fromLatin1(name);
     return shown;
 }
