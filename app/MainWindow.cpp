@@ -1,8 +1,10 @@
 // The main window's life (creation, activation, closing), its keyboard rules, the wiring of every control
 // to its handler, and the handlers that only switch panels or close the window.
 #include "app/MainWindow.h"
+#include "app/CwPanel.h"
 #include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
+#include "app/SubTonePanel.h"
 
 #include "settings/AppVersion.h"
 #include "app/AboutText.h"
@@ -186,8 +188,9 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
         if (auto* focused = qobject_cast<QPushButton*>(QApplication::focusWidget());
             focused && focused->window() == this) {
             focused->click();
-        } else if (QApplication::focusWidget() == ui_.selcallPanel->digitsEdit()) {
-            // The call's edit sends the call itself (returnPressed); Enter does nothing more.
+        } else if (QApplication::focusWidget() == ui_.selcallPanel->digitsEdit() ||
+                   QApplication::focusWidget() == ui_.cwPanel->textEdit()) {
+            // The call's and the identification's edits send it themselves (returnPressed); Enter does nothing more.
         } else if (canTakeFocus(ui_.startButton)) {
             toggle();
         } else if (canTakeFocus(ui_.playSequenceButton)) {
@@ -198,7 +201,8 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     }
     if (key == Qt::Key_Escape && isPlainKey(event) &&
         (canTakeFocus(ui_.closePresetsButton) || canTakeFocus(ui_.selcallPanel->closeButton()) ||
-         canTakeFocus(ui_.dcsPanel->closeButton()))) {
+         canTakeFocus(ui_.dcsPanel->closeButton()) || canTakeFocus(ui_.subTonePanel->closeButton()) ||
+         canTakeFocus(ui_.cwPanel->closeButton()))) {
         hidePresets();
         event->accept();
         return;

@@ -22,6 +22,8 @@ class QAction;
 class QActionGroup;
 class SelcallPanel;
 class DcsPanel;
+class SubTonePanel;
+class CwPanel;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -171,6 +173,13 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void setSoftEdges(int ms) override;
     void setDcsCode(int code, bool inverted) override;
     void setLanguage(const QString& language) override;
+    void setSubTone(const SubToneSetting& setting) override;
+    void setSubToneLevel(int db) override;
+    void setTurnOff(bool on) override;
+    void setCwText(const QString& text) override;
+    void setCwWpm(int wpm) override;
+    void setCwPitch(int hz) override;
+    void setCwAuto(int minutes) override;
 
   protected:
     bool event(QEvent* event) override;
@@ -209,9 +218,9 @@ class MainWindow : public QMainWindow, public SettingsTarget {
     void showSelectedPreset(int n);
     void showPresetPanel(bool shown);
     // Which panel takes the place of the CTCSS grid; the CTCSS grid itself when none.
-    enum class Panel { Ctcss, Presets, Selcall, Dcs };
+    enum class Panel { Ctcss, Presets, Selcall, Dcs, SubTone, Cw };
     void showPanel(Panel panel);
-    // SignallingMenu.cpp: the selective call and DCS panels and the soft edges.
+    // SignallingMenu.cpp: the selective call, DCS, sub-tone and CW identification panels and the soft edges.
     void createSignallingMenu();
     void connectSignalling();
     void showSoftEdges();
@@ -257,6 +266,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QMenu* signallingMenu = nullptr;
         QAction* selcallAction = nullptr;            // Ctrl+K: the selective call panel
         QAction* dcsAction = nullptr;                // Ctrl+D: the DCS panel
+        QAction* subToneAction = nullptr;            // Ctrl+U: the sub-tone panel
+        QAction* cwAction = nullptr;                 // Ctrl+I: the CW identification panel
         QMenu* softEdgesMenu = nullptr;
         QActionGroup* softEdgesGroup = nullptr;      // Off, 1 ms .. 10 ms; the action's data is the ms
         QMenu* soundCardMenu = nullptr;              // filled with the outputs each time it opens
@@ -298,6 +309,8 @@ class MainWindow : public QMainWindow, public SettingsTarget {
         QGroupBox* presetPanel = nullptr;
         SelcallPanel* selcallPanel = nullptr; // in the CTCSS grid's place, as the presets
         DcsPanel* dcsPanel = nullptr;         // there too
+        SubTonePanel* subTonePanel = nullptr; // there too
+        CwPanel* cwPanel = nullptr;           // there too
 
         // ---- levelGroup ----------------------------------------------------------------------
         QSlider* leftLevelSlider = nullptr; // position 0 (0 dB) at the top

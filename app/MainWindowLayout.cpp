@@ -2,8 +2,10 @@
 // order. Nothing here is connected to a handler (SessionWiring.cpp does that) and nothing here is computed
 // from the tone catalogue (NumberedControls.cpp does that when the window is created).
 #include "app/MainWindow.h"
+#include "app/CwPanel.h"
 #include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
+#include "app/SubTonePanel.h"
 
 #include "app/Accessibility.h"
 #include "app/ButtonGrid.h"
@@ -171,7 +173,8 @@ void MainWindow::applyColours() {
     const QColor panelText = colours::panelText(dark);
     for (QWidget* w : {static_cast<QWidget*>(ui_.keypadPanel), static_cast<QWidget*>(ui_.ctcssPanel),
                        static_cast<QWidget*>(ui_.presetPanel), static_cast<QWidget*>(ui_.selcallPanel),
-                       static_cast<QWidget*>(ui_.dcsPanel)})
+                       static_cast<QWidget*>(ui_.dcsPanel), static_cast<QWidget*>(ui_.subTonePanel),
+                       static_cast<QWidget*>(ui_.cwPanel)})
         fillWith(w, panel, panelText);
     QPalette recorder = ui_.recorderEdit->palette();
     recorder.setColor(QPalette::Base, panel);
@@ -305,6 +308,10 @@ void MainWindow::createTonePanel() {
     ui_.selcallPanel->hide();
     ui_.dcsPanel = place(new DcsPanel(session_, p), "GroupBoxDCS", 272, 71, 345, 169);
     ui_.dcsPanel->hide();
+    ui_.subTonePanel = place(new SubTonePanel(session_, p), "GroupBoxSubTone", 272, 71, 345, 169);
+    ui_.subTonePanel->hide();
+    ui_.cwPanel = place(new CwPanel(session_, p), "GroupBoxCw", 272, 71, 345, 169);
+    ui_.cwPanel->hide();
 }
 
 void MainWindow::createVolumeGroup() {
@@ -452,6 +459,8 @@ void MainWindow::arrangeTabOrder() {
     }
     for (QWidget* w : ui_.selcallPanel->tabOrder()) order.push_back(w);
     for (QWidget* w : ui_.dcsPanel->tabOrder()) order.push_back(w);
+    for (QWidget* w : ui_.subTonePanel->tabOrder()) order.push_back(w);
+    for (QWidget* w : ui_.cwPanel->tabOrder()) order.push_back(w);
     for (QWidget* w : {static_cast<QWidget*>(ui_.correctionEdit), static_cast<QWidget*>(ui_.startButton),
                        static_cast<QWidget*>(ui_.playSequenceButton), static_cast<QWidget*>(ui_.exitButton),
                        static_cast<QWidget*>(ui_.settingsLineList), static_cast<QWidget*>(ui_.stopSequenceButton)})

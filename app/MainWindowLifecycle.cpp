@@ -95,6 +95,13 @@ void MainWindow::saveSettings() {
     s.dcsCode = session_.dcsCode();
     s.dcsInverted = session_.dcsInverted();
     s.language = language_;
+    s.subTone = session_.subTone();
+    s.subToneLevelDb = session_.subToneLevel();
+    s.turnOff = session_.turnOff();
+    s.cwText = session_.cwText();
+    s.cwWpm = session_.cwWpm();
+    s.cwPitchHz = session_.cwPitch();
+    s.cwAutoMinutes = session_.cwAutoMinutes();
     // Once this copy has put its own file in place (a save at the session's end), a later save replaces it.
     bool installed = false;
     QString error;

@@ -1,6 +1,8 @@
 #pragma once
-// What the panels shown in the CTCSS grid's place share: a control placed by name and bounds, and the close
-// button in the top right corner.
+// What the panels shown in the CTCSS grid's place share: a control placed by name and bounds, the close
+// button in the top right corner, and a spin box as one control.
+#include <QAbstractSpinBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -16,4 +18,13 @@ inline QPushButton* makePanelCloseButton(QWidget* panel, const char* name, const
     button->setAccessibleName(accessibleName);
     button->setAutoDefault(false); // Enter is the window's business
     return button;
+}
+
+// A spin box as one control with one name: its text box takes no focus of its own, the box takes it (Tab, and a
+// click on the text) and hands the keys on to the text. Qt gives the text box's focus policy to the box as well,
+// so the box's own is set again after it.
+inline void makeOneStop(QAbstractSpinBox* spin) {
+    const Qt::FocusPolicy policy = spin->focusPolicy();
+    if (auto* edit = spin->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::NoFocus);
+    spin->setFocusPolicy(policy);
 }

@@ -59,8 +59,7 @@ SelcallPanel::SelcallPanel(ToneSession& session, QWidget* parent)
     preambleSpin_->setSingleStep(100);
     preambleSpin_->setSuffix(tr(" ms"));
     preambleSpin_->setAccessibleName(tr("Preamble: the first tone lengthened by"));
-    // The box is one control with one name: its text takes the focus through it (a click on the text too).
-    if (auto* edit = preambleSpin_->findChild<QLineEdit*>()) edit->setFocusPolicy(Qt::NoFocus);
+    makeOneStop(preambleSpin_);
     preambleLabel->setBuddy(preambleSpin_);
 
     tonesLabel_ = placedControl(new QLabel(this), "selcallTonesLabel", {12, 124, 320, 40});

@@ -4,8 +4,10 @@
 // control, whose handler then finds nothing more to do.
 #include "app/LiveViewWindow.h"
 #include "app/MainWindow.h"
+#include "app/CwPanel.h"
 #include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
+#include "app/SubTonePanel.h"
 
 #include "app/ButtonGrid.h"
 #include "app/Colours.h"
@@ -351,7 +353,7 @@ void MainWindow::showPresetPanel(bool shown) { showPanel(shown ? Panel::Presets 
 
 void MainWindow::showPanel(Panel panel) {
     // The one shown first, then the others hidden: the place is never empty in between.
-    QWidget* panels[] = {ui_.ctcssPanel, ui_.presetPanel, ui_.selcallPanel, ui_.dcsPanel};
+    QWidget* panels[] = {ui_.ctcssPanel, ui_.presetPanel, ui_.selcallPanel, ui_.dcsPanel, ui_.subTonePanel, ui_.cwPanel};
     QWidget* shown = panels[static_cast<int>(panel)];
     shown->show();
     for (QWidget* other : panels)

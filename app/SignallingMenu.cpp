@@ -1,7 +1,9 @@
-// The Signalling menu: the selective call and DCS panels and the soft tone edges.
+// The Signalling menu: the selective call, DCS, sub-tone and CW identification panels and the soft tone edges.
 #include "app/MainWindow.h"
+#include "app/CwPanel.h"
 #include "app/DcsPanel.h"
 #include "app/SelcallPanel.h"
+#include "app/SubTonePanel.h"
 
 #include "audio/SoftEdges.h"
 #include "session/ToneSession.h"
@@ -25,6 +27,16 @@ void MainWindow::createSignallingMenu() {
     ui_.dcsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
     ui_.dcsAction->setShortcutContext(Qt::WindowShortcut);
     addAction(ui_.dcsAction);
+    ui_.subToneAction = ui_.signallingMenu->addAction(tr("Sub-tone"));
+    ui_.subToneAction->setObjectName(QStringLiteral("MenuSubTone"));
+    ui_.subToneAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_U));
+    ui_.subToneAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui_.subToneAction);
+    ui_.cwAction = ui_.signallingMenu->addAction(tr("CW identification"));
+    ui_.cwAction->setObjectName(QStringLiteral("MenuCw"));
+    ui_.cwAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    ui_.cwAction->setShortcutContext(Qt::WindowShortcut);
+    addAction(ui_.cwAction);
     ui_.signallingMenu->addSeparator();
 
     ui_.softEdgesMenu = ui_.signallingMenu->addMenu(tr("Soft edges"));
@@ -50,6 +62,16 @@ void MainWindow::connectSignalling() {
         ui_.dcsPanel->codeCombo()->setFocus();
     });
     connect(ui_.dcsPanel, &DcsPanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
+    connect(ui_.subToneAction, &QAction::triggered, this, [this] {
+        showPanel(Panel::SubTone);
+        ui_.subTonePanel->subToneCombo()->setFocus();
+    });
+    connect(ui_.subTonePanel, &SubTonePanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
+    connect(ui_.cwAction, &QAction::triggered, this, [this] {
+        showPanel(Panel::Cw);
+        ui_.cwPanel->textEdit()->setFocus();
+    });
+    connect(ui_.cwPanel, &CwPanel::closeRequested, this, [this] { showPanel(Panel::Ctcss); });
     connect(ui_.softEdgesGroup, &QActionGroup::triggered, this,
             [this](QAction* action) { session_.setSoftEdges(action->data().toInt()); });
     showSoftEdges();
@@ -72,3 +94,18 @@ void MainWindow::setSoftEdges(int ms) {
     session_.setSoftEdges(ms);
     showSoftEdges();
 }
+
+// The sub-tone and the CW identification go to the session; the panels show what it then holds.
+void MainWindow::setSubTone(const SubToneSetting& setting) { session_.setSubTone(setting); }
+
+void MainWindow::setSubToneLevel(int db) { session_.setSubToneLevel(db); }
+
+void MainWindow::setTurnOff(bool on) { session_.setTurnOff(on); }
+
+void MainWindow::setCwText(const QString& text) { session_.setCwText(text); }
+
+void MainWindow::setCwWpm(int wpm) { session_.setCwWpm(wpm); }
+
+void MainWindow::setCwPitch(int hz) { session_.setCwPitch(hz); }
+
+void MainWindow::setCwAuto(int minutes) { session_.setCwAutoMinutes(minutes); }

@@ -1,9 +1,11 @@
 #include "settings/SettingsReader.h"
 
 #include "audio/SoftEdges.h"
+#include "audio/SubToneMix.h"
 #include "settings/SettingsNumber.h"
 #include "settings/SettingsWriter.h"
 #include "tones/DcsCodes.h"
+#include "tones/MorseCode.h"
 #include "tones/SelcallCall.h"
 
 #include <algorithm>
@@ -79,6 +81,20 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
                 target.setDcsCode(dcs.code, dcs.inverted);
         } else if (key == u"LANGUAGE=") {
             if (isSettingsLanguage(value)) target.setLanguage(value);
+        } else if (key == u"SUBTONE=") {
+            if (const auto setting = parseSubToneSetting(value)) target.setSubTone(*setting);
+        } else if (key == u"SUBTONELEVEL=") {
+            if (const auto v = inRange(number(), kMinSubToneLevelDb, kMaxSubToneLevelDb)) target.setSubToneLevel(*v);
+        } else if (key == u"TURNOFF=") {
+            if (value == u"0" || value == u"1") target.setTurnOff(value == u"1");
+        } else if (key == u"CWTEXT=") {
+            if (isMorseText(value)) target.setCwText(value);
+        } else if (key == u"CWWPM=") {
+            if (const auto v = inRange(number(), kMinCwWpm, kMaxCwWpm)) target.setCwWpm(*v);
+        } else if (key == u"CWPITCH=") {
+            if (const auto v = inRange(number(), kMinCwPitchHz, kMaxCwPitchHz)) target.setCwPitch(*v);
+        } else if (key == u"CWAUTO=") {
+            if (const auto v = inRange(number(), 0, kMaxCwAutoSettingMinutes)) target.setCwAuto(*v);
         }
 
         if (key.startsWith(u"EDDTMF")) {

@@ -2,9 +2,14 @@
 // Applies the lines of a settings file to the window.
 #include "ptt/PttMethod.h"
 #include "tones/SelcallStandards.h"
+#include "tones/SubToneSetting.h"
 
 #include <QString>
 #include <QStringList>
+
+// The most minutes CWAUTO= may hold: the session's limit (ToneSession::kMaxCwAutoMinutes, which the window
+// checks against this one).
+inline constexpr int kMaxCwAutoSettingMinutes = 120;
 
 // What the reader changes. The window implements each setter by changing its control, so that the
 // control's own change or click handling runs (and, as with any control, nothing runs when the value
@@ -49,6 +54,14 @@ class SettingsTarget {
     virtual void setDcsCode(int code, bool inverted) = 0;   // a standard code (23 for 023)
     // The language of the window's texts: "en" or "fr"; a file without the line keeps the system's.
     virtual void setLanguage(const QString& language) { (void)language; }
+    // The sub-tone under every transmission and the CW identification, each already checked.
+    virtual void setSubTone(const SubToneSetting& setting) { (void)setting; } // none when !any()
+    virtual void setSubToneLevel(int db) { (void)db; }                        // 0..30 dB below the signal
+    virtual void setTurnOff(bool on) { (void)on; }                            // the squelch-tail turn-off
+    virtual void setCwText(const QString& text) { (void)text; }               // only what CW sends, and spaces
+    virtual void setCwWpm(int wpm) { (void)wpm; }                             // 5..50
+    virtual void setCwPitch(int hz) { (void)hz; }                             // 300..3000
+    virtual void setCwAuto(int minutes) { (void)minutes; }                    // 0..120; 0: off
 };
 
 // Walks the lines in order. A line's key is everything up to and including its first "=" (compared
@@ -67,6 +80,13 @@ class SettingsTarget {
 //   PTT=                      the keying method (ptt/PttMethod.h); one parsePttMethod refuses ignores the line
 //   PTTLEAD= PTTTAIL=         lead-in and tail in ms, 0..2000; out of range or bad ignores the line
 //   TXTIMEOUT=                the transmission time-out in s, 0..86400 (0: none); the same way
+//   SELCALL= SELCALLCALL=     the five-tone standard by name, the call's digits; one refused ignores the line
+//   SOFTEDGES=                ms, 0..10 (0: off); out of range or bad ignores the line
+//   DCS=                      the DCS code offered ("023N"); one parseDcsCode refuses ignores the line
 //   LANGUAGE=                 "en" or "fr"; anything else (the system's language) ignores the line
+//   SUBTONE=                  empty (none), a CTCSS frequency ("88.5") or a DCS code ("023N"); the same way
+//   SUBTONELEVEL=             dB below the signal, 0..30; TURNOFF= "0" or "1"; anything else ignores the line
+//   CWTEXT=                   the identification; a character CW cannot send (a space can) ignores the line
+//   CWWPM= CWPITCH= CWAUTO=   5..50 WPM, 300..3000 Hz, 0..120 minutes (0: off); the same way
 // A file without the keying lines leaves the keying as it was (none, 200, 100, 180 at start-up).
 void applySettingsLines(const QStringList& lines, SettingsTarget& target);

@@ -43,6 +43,13 @@ QStringList settingsLines(const SettingsSnapshot& s) {
     lines.append(line("SOFTEDGES=", s.softEdgeMs));
     lines.append(line("DCS=", dcsCodeText(s.dcsCode, s.dcsInverted)));
     if (isSettingsLanguage(s.language)) lines.append(line("LANGUAGE=", s.language));
+    lines.append(line("SUBTONE=", subToneSettingText(s.subTone)));
+    lines.append(line("SUBTONELEVEL=", s.subToneLevelDb));
+    lines.append(line("TURNOFF=", s.turnOff ? 1 : 0));
+    lines.append(line("CWTEXT=", s.cwText));
+    lines.append(line("CWWPM=", s.cwWpm));
+    lines.append(line("CWPITCH=", s.cwPitchHz));
+    lines.append(line("CWAUTO=", s.cwAutoMinutes));
     return lines;
 }
 

@@ -2,6 +2,7 @@
 // The lines of a settings file, from the window's state.
 #include "ptt/PttMethod.h"
 #include "settings/AppVersion.h"
+#include "tones/SubToneSetting.h"
 
 #include <QString>
 #include <QStringList>
@@ -36,6 +37,13 @@ struct SettingsSnapshot {
     int dcsCode = 23;                                  // the DCS code offered (23 for 023) and its polarity
     bool dcsInverted = false;
     QString language; // "en" or "fr" when chosen in View > Language; empty: the system's
+    SubToneSetting subTone;      // under every transmission; none by default
+    int subToneLevelDb = 12;     // dB below the signal
+    bool turnOff = false;        // the squelch-tail turn-off
+    QString cwText;              // the CW identification; empty: none
+    int cwWpm = 20;
+    int cwPitchHz = 800;
+    int cwAutoMinutes = 10;      // the automatic identification; 0 off
 };
 
 // The languages the LANGUAGE= line may name.
@@ -46,6 +54,7 @@ bool isSettingsLanguage(const QString& language);
 // each only when its text is not empty, then the keys every file ends with, each always written: DEVICE,
 // PTT (the method's text, "none" when there is none), PTTLEAD, PTTTAIL, TXTIMEOUT, SELCALL (the standard's
 // name), SELCALLCALL (the digits), SOFTEDGES (ms, 0 off), DCS (the code as "023N" or "754I"),
-// then LANGUAGE ("en" or "fr") only when a language was chosen rather than the system's.
+// then LANGUAGE ("en" or "fr") only when a language was chosen rather than the system's, then SUBTONE ("",
+// "88.5" or "023N"), SUBTONELEVEL (dB), TURNOFF (0 or 1), CWTEXT, CWWPM, CWPITCH (Hz) and CWAUTO (minutes, 0 off).
 // Numbers in decimal.
 QStringList settingsLines(const SettingsSnapshot& settings);

@@ -17,6 +17,90 @@
     </message>
 </context>
 <context>
+    <name>CwPanel</name>
+    <message>
+        <source>CW identification</source>
+        <translation>Identification CW</translation>
+    </message>
+    <message>
+        <source>Close CW identification</source>
+        <translation>Fermer l&apos;identification CW</translation>
+    </message>
+    <message>
+        <source>&amp;Text</source>
+        <translation>&amp;Texte</translation>
+    </message>
+    <message>
+        <source>CW identification text</source>
+        <translation>Texte de l&apos;identification CW</translation>
+    </message>
+    <message>
+        <source>S&amp;peed</source>
+        <translation>&amp;Vitesse</translation>
+    </message>
+    <message>
+        <source> WPM</source>
+        <translation> mots/min</translation>
+    </message>
+    <message>
+        <source>CW speed</source>
+        <translation>Vitesse CW</translation>
+    </message>
+    <message>
+        <source>P&amp;itch</source>
+        <translation>&amp;Hauteur</translation>
+    </message>
+    <message>
+        <source> Hz</source>
+        <translation> Hz</translation>
+    </message>
+    <message>
+        <source>CW pitch</source>
+        <translation>Hauteur CW</translation>
+    </message>
+    <message>
+        <source>&amp;Auto</source>
+        <translation>&amp;Auto</translation>
+    </message>
+    <message>
+        <source> min</source>
+        <translation> min</translation>
+    </message>
+    <message>
+        <source>Automatic identification every</source>
+        <translation>Identification automatique toutes les</translation>
+    </message>
+    <message>
+        <source>Off</source>
+        <comment>automatic identification</comment>
+        <translation>Désactivée</translation>
+    </message>
+    <message>
+        <source>Send</source>
+        <translation>Envoyer</translation>
+    </message>
+    <message>
+        <source>Every %1 min: sent at the end of a transmission, before the key is released.</source>
+        <translation>Toutes les %1 min : envoyée à la fin d&apos;une émission, avant que l&apos;émetteur soit relâché.</translation>
+    </message>
+    <message>
+        <source>Automatic identification off.</source>
+        <translation>Identification automatique désactivée.</translation>
+    </message>
+    <message>
+        <source>Stop</source>
+        <translation>Arrêt</translation>
+    </message>
+    <message>
+        <source>Stop identification</source>
+        <translation>Arrêter l&apos;identification</translation>
+    </message>
+    <message>
+        <source>Send identification</source>
+        <translation>Envoyer l&apos;identification</translation>
+    </message>
+</context>
+<context>
     <name>DcsPanel</name>
     <message>
         <source>DCS</source>
@@ -441,6 +525,14 @@ Ouvrez le fichier avec un navigateur web.</translation>
         <source>The sound card &quot;%1&quot; was not found. The default output plays instead.</source>
         <translation>La carte son « %1 » est introuvable. La sortie par défaut joue à sa place.</translation>
     </message>
+    <message>
+        <source>Sub-tone</source>
+        <translation>Sous-ton</translation>
+    </message>
+    <message>
+        <source>CW identification</source>
+        <translation>Identification CW</translation>
+    </message>
 </context>
 <context>
     <name>Messages</name>
@@ -597,6 +689,54 @@ Ouvrez le fichier avec un navigateur web.</translation>
     <message>
         <source>Down</source>
         <translation>Moins</translation>
+    </message>
+</context>
+<context>
+    <name>SubTonePanel</name>
+    <message>
+        <source>Sub-tone</source>
+        <translation>Sous-ton</translation>
+    </message>
+    <message>
+        <source>Close sub-tone</source>
+        <translation>Fermer le sous-ton</translation>
+    </message>
+    <message>
+        <source>Su&amp;b-tone</source>
+        <translation>Sous-&amp;ton</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <comment>sub-tone</comment>
+        <translation>Aucun</translation>
+    </message>
+    <message>
+        <source>%1 Hz</source>
+        <translation>%1 Hz</translation>
+    </message>
+    <message>
+        <source>&amp;Level</source>
+        <translation>&amp;Niveau</translation>
+    </message>
+    <message>
+        <source> dB</source>
+        <translation> dB</translation>
+    </message>
+    <message>
+        <source>Sub-tone level below the signal</source>
+        <translation>Niveau du sous-ton sous le signal</translation>
+    </message>
+    <message>
+        <source>below the signal</source>
+        <translation>sous le signal</translation>
+    </message>
+    <message>
+        <source>Squelch-tail &amp;turn-off</source>
+        <translation>&amp;Coupure de fin de squelch</translation>
+    </message>
+    <message>
+        <source>Runs under every tone, key, call and identification, from the first to the last; not under a CTCSS or DCS tone that is itself the signal.</source>
+        <translation>Accompagne chaque tonalité, touche, appel et identification, du premier au dernier ; pas sous une tonalité CTCSS ou DCS qui est elle-même le signal.</translation>
     </message>
 </context>
 <context>

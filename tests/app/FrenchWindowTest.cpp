@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QSpinBox>
 #include <QRegularExpression>
 #include <QDialogButtonBox>
 #include <QMessageBox>
@@ -87,6 +89,10 @@ void FrenchWindowTest::windowInFrench() {
     QCOMPARE(c.presetPanel->title(), QStringLiteral("Séquences DTMF mémorisées"));
     QCOMPARE(c.ctcssButtons[9]->accessibleName(), QStringLiteral("CTCSS 88.5 Hz"));
     QCOMPARE(c.keypadButtons[1]->accessibleName(), QStringLiteral("Touche DTMF 1"));
+    QCOMPARE(form.findChild<QGroupBox*>("GroupBoxSubTone")->title(), QStringLiteral("Sous-ton"));
+    QCOMPARE(form.findChild<QComboBox*>("subToneCombo")->itemText(0), QStringLiteral("Aucun"));
+    QCOMPARE(form.findChild<QGroupBox*>("GroupBoxCw")->title(), QStringLiteral("Identification CW"));
+    QCOMPARE(form.findChild<QSpinBox*>("cwAutoSpin")->specialValueText(), QStringLiteral("Désactivée"));
     // The English help item names the English page, in English.
     QCOMPARE(c.englishHelpAction->text(), QStringLiteral("Help in english"));
     // With PELMORA_SCREENSHOT_DIR set the window's picture is saved there (docs/pelmora-fr.png is made so).

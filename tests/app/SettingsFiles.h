@@ -20,9 +20,14 @@
 
 // What every file ends with while the keying is as a new copy has it.
 inline const QString kDefaultKeyingLines = QStringLiteral("PTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n");
-// The lines after the keying's: the five-tone call, the soft edges and the DCS code, as a new window has them.
+// The lines every file ends with, after LANGUAGE= when it is written: the sub-tone and the CW identification, as
+// a new window has them.
+inline const QString kDefaultSubToneAndCwLines = QStringLiteral(
+    "SUBTONE=\r\nSUBTONELEVEL=12\r\nTURNOFF=0\r\nCWTEXT=\r\nCWWPM=20\r\nCWPITCH=800\r\nCWAUTO=10\r\n");
+// The lines after the keying's: the five-tone call, the soft edges, the DCS code, the sub-tone and the CW
+// identification, as a new window has them.
 inline const QString kDefaultSignallingLines =
-    QStringLiteral("SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n");
+    QStringLiteral("SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n") + kDefaultSubToneAndCwLines;
 
 inline QByteArray readBytes(const QString& path) {
     QFile f(path);

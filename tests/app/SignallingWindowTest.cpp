@@ -25,10 +25,11 @@ template <class W> W* child(MainWindow& form, const char* name) {
     return form.findChild<W*>(QString::fromLatin1(name));
 }
 
-// Which of the four panels sharing the CTCSS grid's place are shown.
+// Which of the panels sharing the CTCSS grid's place are shown.
 QStringList shownPanels(MainWindow& form) {
     QStringList shown;
-    for (const char* name : {"GroupBoxCTCSS", "GroupBoxDTMF", "GroupBoxSelcall", "GroupBoxDCS"})
+    for (const char* name : {"GroupBoxCTCSS", "GroupBoxDTMF", "GroupBoxSelcall", "GroupBoxDCS", "GroupBoxSubTone",
+                             "GroupBoxCw"})
         if (child<QGroupBox>(form, name)->isVisible()) shown << QString::fromLatin1(name);
     return shown;
 }
@@ -195,7 +196,8 @@ void SignallingWindowTest::settingsReadAndWritten() {
         QVERIFY(form->close());
     }
     const QString written = QString::fromUtf8(readBytes(dir.filePath("Pelmora.ini")));
-    QVERIFY2(written.endsWith(kDefaultKeyingLines + "SELCALL=ZVEI2\r\nSELCALLCALL=0815\r\nSOFTEDGES=6\r\nDCS=131I\r\n"),
+    QVERIFY2(written.endsWith(kDefaultKeyingLines + "SELCALL=ZVEI2\r\nSELCALLCALL=0815\r\nSOFTEDGES=6\r\nDCS=131I\r\n" +
+                              kDefaultSubToneAndCwLines),
              qPrintable(written));
 }
 

@@ -117,7 +117,7 @@ void WindowForEveryoneTest::contrast_data() {
     QTest::addColumn<bool>("dark");
     QTest::addColumn<QString>("panel");
     for (bool dark : {false, true})
-        for (const char* panel : {"ctcss", "presets", "selcall", "dcs"})
+        for (const char* panel : {"ctcss", "presets", "selcall", "dcs", "subtone", "cw"})
             QTest::addRow("%s, %s", dark ? "dark" : "light", panel) << dark << QString::fromLatin1(panel);
 }
 
@@ -132,6 +132,11 @@ void WindowForEveryoneTest::contrast() {
     if (panel == "presets") form.showPresets();
     if (panel == "selcall") form.findChild<QAction*>("MenuSelcall")->trigger();
     if (panel == "dcs") form.findChild<QAction*>("MenuDCS")->trigger();
+    if (panel == "subtone") form.findChild<QAction*>("MenuSubTone")->trigger();
+    if (panel == "cw") {
+        fakes.session.setCwText(QStringLiteral("DE F4XYZ")); // Send enabled: a greyed button need not stand out
+        form.findChild<QAction*>("MenuCw")->trigger();
+    }
     form.leftLevelChanged();
     const QList<TextColours> texts = shownTexts(controlsOf(form).clientContent);
     QVERIFY(texts.size() > 30);
@@ -251,7 +256,7 @@ void WindowForEveryoneTest::oneNamePerShownControl() {
     MainWindow form(fakes.services());
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    for (const char* action : {"MenuPresetDTMF", "MenuSelcall", "MenuDCS"}) {
+    for (const char* action : {"MenuPresetDTMF", "MenuSelcall", "MenuDCS", "MenuSubTone", "MenuCw"}) {
         form.findChild<QAction*>(action)->trigger();
         std::set<QString> names;
         for (QWidget* w : controlsOf(form).clientContent->findChildren<QWidget*>()) {
@@ -265,7 +270,8 @@ void WindowForEveryoneTest::oneNamePerShownControl() {
 
 void WindowForEveryoneTest::tabCycleIsShort_data() {
     QTest::addColumn<QString>("panel");
-    for (const char* panel : {"", "MenuPresetDTMF", "MenuSelcall", "MenuDCS"}) QTest::newRow(panel) << panel;
+    for (const char* panel : {"", "MenuPresetDTMF", "MenuSelcall", "MenuDCS", "MenuSubTone", "MenuCw"})
+        QTest::newRow(panel) << panel;
 }
 
 void WindowForEveryoneTest::tabCycleIsShort() {
@@ -274,6 +280,7 @@ void WindowForEveryoneTest::tabCycleIsShort() {
     MainWindow form(fakes.services());
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
+    fakes.session.setCwText(QStringLiteral("DE F4XYZ")); // something to send: the CW panel's Send takes a stop
     if (!panel.isEmpty()) form.findChild<QAction*>(panel)->trigger();
     const QStringList forward = tabCycle(controlsOf(form).freeToneEdit);
     QVERIFY2(forward.size() <= 35, qPrintable(forward.join(' ')));
@@ -284,8 +291,17 @@ void WindowForEveryoneTest::tabCycleIsShort() {
     const qsizetype recorder = forward.indexOf("EditDTMF");
     const qsizetype correction = forward.indexOf("SpinEditCorrection");
     QVERIFY(recorder >= 0 && correction > recorder);
-    if (panel == "MenuSelcall") QVERIFY(forward.indexOf("selcallDigitsEdit") > recorder && forward.indexOf("selcallDigitsEdit") < correction);
+    if (panel == "MenuSelcall")
+        QCOMPARE(forward.mid(recorder + 1, 6), (QStringList{"BitBtnCloseSelcall", "selcallStandardCombo", "selcallDigitsEdit",
+                                                            "selcallSendButton", "selcallPreambleSpin", "SpinEditCorrection"}));
     if (panel == "MenuDCS") QVERIFY(forward.indexOf("dcsCodeCombo") > recorder && forward.indexOf("dcsCodeCombo") < correction);
+    // Every control of the sub-tone and CW panels, one stop each, in the order they stand, between the two.
+    if (panel == "MenuSubTone")
+        QCOMPARE(forward.mid(recorder + 1, 5), (QStringList{"BitBtnCloseSubTone", "subToneCombo", "subToneLevelSpin",
+                                                            "turnOffCheck", "SpinEditCorrection"}));
+    if (panel == "MenuCw")
+        QCOMPARE(forward.mid(recorder + 1, 7), (QStringList{"BitBtnCloseCw", "cwTextEdit", "cwWpmSpin", "cwPitchSpin",
+                                                            "cwAutoSpin", "cwSendButton", "SpinEditCorrection"}));
     if (panel.isEmpty()) {
         QCOMPARE(forward.count("ButtonCTCSS1"), 1);
         QCOMPARE(forward.size(), 16);
@@ -339,6 +355,10 @@ void WindowForEveryoneTest::shortcutsPutTheFocusIntoTheirPanel() {
     QVERIFY(form.findChild<QWidget*>("GroupBoxSelcall")->isAncestorOf(QApplication::focusWidget()));
     QTest::keyClick(&form, Qt::Key_D, Qt::ControlModifier);
     QVERIFY(form.findChild<QWidget*>("GroupBoxDCS")->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(&form, Qt::Key_U, Qt::ControlModifier);
+    QVERIFY(form.findChild<QWidget*>("GroupBoxSubTone")->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(&form, Qt::Key_I, Qt::ControlModifier);
+    QVERIFY(form.findChild<QWidget*>("GroupBoxCw")->isAncestorOf(QApplication::focusWidget()));
 }
 
 void WindowForEveryoneTest::escapeClosesTheLiveView() {
@@ -405,7 +425,7 @@ void WindowForEveryoneTest::languageRoundTrip() {
         form->close();
     }
     const QByteArray saved = readBytes(settingsFilePath(dir.path()));
-    QVERIFY2(saved.endsWith("\r\nDCS=023N\r\nLANGUAGE=fr\r\n"), saved.constData());
+    QVERIFY2(saved.endsWith(("\r\nDCS=023N\r\nLANGUAGE=fr\r\n" + kDefaultSubToneAndCwLines).toUtf8()), saved.constData());
     QCOMPARE(savedLanguage(dir.path()), QStringLiteral("fr"));
     QCOMPARE(windowLocale(QStringLiteral("fr")).language(), QLocale::French);
     {
@@ -418,7 +438,7 @@ void WindowForEveryoneTest::languageRoundTrip() {
     }
     // The system's language again: no line, as in the files older copies write and read.
     const QByteArray again = readBytes(settingsFilePath(dir.path()));
-    QVERIFY2(again.endsWith("\r\nDCS=023N\r\n"), again.constData());
+    QVERIFY2(again.endsWith(("\r\nDCS=023N\r\n" + kDefaultSubToneAndCwLines).toUtf8()), again.constData());
     QCOMPARE(savedLanguage(dir.path()), QString());
 }
 

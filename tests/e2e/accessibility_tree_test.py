@@ -3,7 +3,8 @@ the accessibility bus (at-spi-bus-launcher, at-spi2-registryd) and a private X s
 the program, copied into a temporary folder so that its settings file is written there, runs on them with
 Qt's AT-SPI bridge always on. Read with python3-gi's Atspi (Debian: at-spi2-core, gir1.2-atspi-2.0,
 python3-gi, dbus): the names, roles, states and values of a table of controls, one name per control
-shown, the Tab cycle (at most 35 stops) and the arrow keys in the CTCSS grid, pressed with xdotool. Every
+shown, the Tab cycle (at most 35 stops) and the arrow keys in the CTCSS grid, pressed with xdotool, and the
+controls of the sub-tone and CW identification panels, opened by their shortcuts. Every
 process started here is ended here."""
 import os
 import shutil
@@ -137,17 +138,16 @@ def main():
             ('Start', 'push button', None, None),
             ('Play sequence', 'push button', None, None),
         ]
-        for name, expected_role, checked, expected_value in table:
+
+        def check_control(name, expected_role, checked, expected_value, by_name):
             problems = []
             # A label may carry the name of the box it labels: the control is the one of the role asked for.
             found = [node for node in by_name.get(name, []) if role(node) == expected_role]
             if len(found) != 1:
                 check(name, ['%d showing %ss of that name (%s)' % (len(found), expected_role,
                                                                  [role(n) for n in by_name.get(name, [])])])
-                continue
+                return
             node = found[0]
-            if role(node) != expected_role:
-                problems.append('role %s' % role(node))
             if checked is not None and node.get_state_set().contains(Atspi.StateType.CHECKED) != checked:
                 problems.append('checked is not %s' % checked)
             if expected_value is not None:
@@ -159,14 +159,39 @@ def main():
                     problems.append('no value: %s' % e)
             check(name, problems)
 
+        def check_table(table, by_name):
+            for row in table:
+                check_control(*row, by_name=by_name)
+
+        check_table(table, by_name)
+
+        def labels_of(node):
+            """The names of the labels a control is labelled by (a combo box's own name is its current text)."""
+            found = set()
+            for relation in node.get_relation_set():
+                if relation.get_relation_type() == Atspi.RelationType.LABELLED_BY:
+                    for i in range(relation.get_n_targets()):
+                        found.add(relation.get_target(i).get_name())
+            return found
+
+        def in_closed_list(node):
+            """An item of a combo box's list, which Qt reports as showing while the list is closed."""
+            parent = node.get_parent()
+            return role(node) == 'list item' and parent is not None and parent.get_parent() is not None \
+                and role(parent.get_parent()) == 'combo box'
+
         # One name per control shown, among those that take the focus.
-        names = {}
-        for node in nodes():
-            states = node.get_state_set()
-            if showing(node) and states.contains(Atspi.StateType.FOCUSABLE) and role(node) not in ('menu item', 'menu'):
-                names.setdefault(node.get_name(), []).append(role(node))
-        doubled = ['%r x%d' % (n, len(r)) for n, r in names.items() if len(r) > 1 or not n.strip()]
-        check('one name per control shown', doubled)
+        def check_one_name_each(what):
+            names = {}
+            for node in nodes():
+                states = node.get_state_set()
+                if showing(node) and states.contains(Atspi.StateType.FOCUSABLE) and role(node) not in ('menu item', 'menu') \
+                        and not in_closed_list(node):
+                    names.setdefault(node.get_name(), []).append(role(node))
+            doubled = ['%r x%d' % (n, len(r)) for n, r in names.items() if len(r) > 1 or not n.strip()]
+            check('one name per control shown' + what, doubled)
+
+        check_one_name_each('')
 
         # The Tab cycle through the window, read back as the focused accessible object.
         def focused():
@@ -223,6 +248,37 @@ def main():
         if not (focused() or '').startswith('Preset '):
             problems.append('the focus is on %r' % focused())
         check('Ctrl+S: presets as radio buttons, focused', problems)
+
+        # Ctrl+U and Ctrl+I: the sub-tone and CW identification panels, every control named, the focus in them.
+        panels = [
+            ('ctrl+u', 'Sub-tone', [
+                ('Close sub-tone', 'push button', None, None),
+                ('Sub-tone', 'combo box', None, None),
+                ('Sub-tone level below the signal', 'spin button', None, (12, 0, 30)),
+                ('Squelch-tail turn-off', 'check box', False, None),
+            ]),
+            ('ctrl+i', 'CW identification text', [
+                ('Close CW identification', 'push button', None, None),
+                ('CW identification text', 'text', None, None),
+                ('CW speed', 'spin button', None, (20, 5, 50)),
+                ('CW pitch', 'spin button', None, (800, 300, 3000)),
+                ('Automatic identification every', 'spin button', None, (10, 0, 120)),
+                ('Send identification', 'push button', None, None),
+            ]),
+        ]
+        for shortcut, first, panel in panels:
+            key(shortcut)
+            shown = {}
+            for node in nodes():
+                if showing(node):
+                    # A combo box's name is its current text: its label names it, through the labelled-by relation.
+                    for name in {node.get_name()} | (labels_of(node) if role(node) == 'combo box' else set()):
+                        shown.setdefault(name, []).append(node)
+            check_table(panel, shown)
+            now = [node for node in nodes() if node.get_state_set().contains(Atspi.StateType.FOCUSED)]
+            now_names = {now[0].get_name()} | labels_of(now[0]) if now else set()
+            check('%s: the focus on %r' % (shortcut, first), [] if first in now_names else ['on %s' % now_names])
+            check_one_name_each(' after ' + shortcut)
     finally:
         for process in reversed(started):
             if process.poll() is None:

@@ -33,6 +33,14 @@ class RecordingTarget : public SettingsTarget {
     void setSelcallCall(const QString& digits) override { calls << "Call " + digits; }
     void setSoftEdges(int v) override { add("SoftEdges", v); }
     void setDcsCode(int code, bool inverted) override { calls << "Dcs " + dcsCodeText(code, inverted); }
+    void setLanguage(const QString& language) override { calls << "Language " + language; }
+    void setSubTone(const SubToneSetting& setting) override { calls << "SubTone " + subToneSettingText(setting); }
+    void setSubToneLevel(int v) override { add("SubToneLevel", v); }
+    void setTurnOff(bool on) override { add("TurnOff", on ? 1 : 0); }
+    void setCwText(const QString& text) override { calls << "CwText " + text; }
+    void setCwWpm(int v) override { add("CwWpm", v); }
+    void setCwPitch(int v) override { add("CwPitch", v); }
+    void setCwAuto(int v) override { add("CwAuto", v); }
 
   private:
     void add(const char* what, int v) { calls << QString("%1 %2").arg(what).arg(v); }

@@ -63,3 +63,64 @@ TEST(SettingsReader, Table) {
         EXPECT_EQ(target.calls, c.calls) << c.lines.join(" | ").toStdString();
     }
 }
+
+// The sub-tone and the CW identification: each good line applied as read, each bad one ignored (no call: the
+// value before it stays).
+TEST(SettingsReader, SubToneAndCwLines) {
+    struct Case {
+        QString line;
+        QString call; // empty: ignored
+    };
+    const Case cases[] = {
+        {"SUBTONE=", "SubTone "},
+        {"SUBTONE=88.5", "SubTone 88.5"},
+        {"SUBTONE=100", "SubTone 100.0"},
+        {"SUBTONE=254.1", "SubTone 254.1"},
+        {"SUBTONE=023N", "SubTone 023N"},
+        {"SUBTONE=754i", "SubTone 754I"},
+        {"SUBTONE=88.6", ""},
+        {"SUBTONE=024N", ""},
+        {"SUBTONE= 88.5", ""},
+        {"SUBTONE=CTCSS", ""},
+        {"SUBTONELEVEL=0", "SubToneLevel 0"},
+        {"SUBTONELEVEL=30", "SubToneLevel 30"},
+        {"SUBTONELEVEL=31", ""},
+        {"SUBTONELEVEL=-1", ""},
+        {"SUBTONELEVEL=12dB", ""},
+        {"SUBTONELEVEL=", ""},
+        {"TURNOFF=0", "TurnOff 0"},
+        {"TURNOFF=1", "TurnOff 1"},
+        {"TURNOFF=2", ""},
+        {"TURNOFF=yes", ""},
+        {"TURNOFF=", ""},
+        {"TURNOFF= 1", ""},
+        {"CWTEXT=", "CwText "},
+        {"CWTEXT=F4XYZ/P QRV?", "CwText F4XYZ/P QRV?"},
+        {"CWTEXT=de f4xyz ,.=", "CwText de f4xyz ,.="},
+        {"CWTEXT=F4XYZ!", ""},
+        {"CWTEXT=F4XYZ\tK", ""},
+        {"CWTEXT=CQ é", ""},
+        {"CWWPM=5", "CwWpm 5"},
+        {"CWWPM=50", "CwWpm 50"},
+        {"CWWPM=4", ""},
+        {"CWWPM=51", ""},
+        {"CWWPM=fast", ""},
+        {"CWPITCH=300", "CwPitch 300"},
+        {"CWPITCH=3000", "CwPitch 3000"},
+        {"CWPITCH=299", ""},
+        {"CWPITCH=3001", ""},
+        {"CWPITCH=800Hz", ""},
+        {"CWAUTO=0", "CwAuto 0"},
+        {"CWAUTO=120", "CwAuto 120"},
+        {"CWAUTO=121", ""},
+        {"CWAUTO=-1", ""},
+        {"CWAUTO=off", ""},
+        {"cwauto=10", ""},
+        {"CWAUTO =10", ""},
+    };
+    for (const Case& c : cases) {
+        RecordingTarget target;
+        applySettingsLines({c.line}, target);
+        EXPECT_EQ(target.calls, c.call.isEmpty() ? QStringList() : QStringList{c.call}) << c.line.toStdString();
+    }
+}

@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+// DEVICE= and the lines every file ends with after it (LANGUAGE= not written).
+constexpr qsizetype kLinesFromDevice = 16;
+} // namespace
+
 TEST(SettingsWriter, ExampleFile) {
     SettingsSnapshot s;
     s.left = 197;
@@ -41,7 +46,14 @@ TEST(SettingsWriter, ExampleFile) {
                                          "SELCALL=ZVEI1\r\n"
                                          "SELCALLCALL=12345\r\n"
                                          "SOFTEDGES=0\r\n"
-                                         "DCS=023N\r\n"));
+                                         "DCS=023N\r\n"
+                                         "SUBTONE=\r\n"
+                                         "SUBTONELEVEL=12\r\n"
+                                         "TURNOFF=0\r\n"
+                                         "CWTEXT=\r\n"
+                                         "CWWPM=20\r\n"
+                                         "CWPITCH=800\r\n"
+                                         "CWAUTO=10\r\n"));
 }
 
 TEST(SettingsWriter, ReadBackWithoutSelection) {
@@ -58,7 +70,8 @@ TEST(SettingsWriter, ReadBackWithoutSelection) {
                                          "ToneLength 0", "Spacing 0", "UntickLeft", "LeftLevel 6",
                                          "RightLevel 26", "Correction -50", "Preset10 99", "Device ",
                                          "Ptt none", "LeadIn 200", "Tail 100", "Timeout 180", "Selcall ZVEI1",
-                                         "Call 12345", "SoftEdges 0", "Dcs 023N"}));
+                                         "Call 12345", "SoftEdges 0", "Dcs 023N", "SubTone ", "SubToneLevel 12",
+                                         "TurnOff 0", "CwText ", "CwWpm 20", "CwPitch 800", "CwAuto 10"}));
 }
 
 // The sound card's name is the last line before the keying and reads back exactly, whatever it holds, in every
@@ -74,13 +87,13 @@ TEST(SettingsWriter, DeviceNameReadsBackExactly) {
             s.presetTexts[10] = "D9";
             s.outputDevice = name;
             const QStringList lines = settingsLines(s);
-            ASSERT_GE(lines.size(), 9);
-            EXPECT_EQ(lines[lines.size() - 9], "DEVICE=" + name);
+            ASSERT_GE(lines.size(), kLinesFromDevice);
+            EXPECT_EQ(lines[lines.size() - kLinesFromDevice], "DEVICE=" + name);
             const LineList file = LineList::fromBytes(LineList{lines, encoding}.toBytes());
             RecordingTarget target;
             applySettingsLines(file.lines, target);
-            ASSERT_GE(target.calls.size(), 9);
-            EXPECT_EQ(target.calls[target.calls.size() - 9], "Device " + name) << static_cast<int>(encoding);
+            ASSERT_GE(target.calls.size(), kLinesFromDevice);
+            EXPECT_EQ(target.calls[target.calls.size() - kLinesFromDevice], "Device " + name) << static_cast<int>(encoding);
             EXPECT_EQ(target.calls.count("Device " + name), 1);
         }
     }
@@ -113,16 +126,16 @@ TEST(SettingsWriter, KeyingLinesReadBack) {
         const QStringList expected{"DEVICE=Radio Interface", "PTT=" + c.method,
                                    QString("PTTLEAD=%1").arg(c.leadInMs), QString("PTTTAIL=%1").arg(c.tailMs),
                                    QString("TXTIMEOUT=%1").arg(c.timeoutS)};
-        EXPECT_EQ(lines.mid(lines.size() - 9, 5), expected) << c.method.toStdString();
+        EXPECT_EQ(lines.mid(lines.size() - kLinesFromDevice, 5), expected) << c.method.toStdString();
         RecordingTarget target;
         applySettingsLines(LineList::fromBytes(LineList{lines, LineEncoding::Utf8Bom}.toBytes()).lines, target);
         const QStringList read{"Device Radio Interface", "Ptt " + c.method, QString("LeadIn %1").arg(c.leadInMs),
                                QString("Tail %1").arg(c.tailMs), QString("Timeout %1").arg(c.timeoutS)};
-        EXPECT_EQ(target.calls.mid(target.calls.size() - 9, 5), read) << c.method.toStdString();
+        EXPECT_EQ(target.calls.mid(target.calls.size() - kLinesFromDevice, 5), read) << c.method.toStdString();
     }
 }
 
-// The five-tone call, the soft edges and the DCS code are the last lines, and read back as written.
+// The five-tone call, the soft edges and the DCS code follow the keying, and read back as written.
 TEST(SettingsWriter, SelcallAndSoftEdgesReadBack) {
     SettingsSnapshot s;
     s.selcallStandard = "EIA";
@@ -131,10 +144,56 @@ TEST(SettingsWriter, SelcallAndSoftEdgesReadBack) {
     s.dcsCode = 754;
     s.dcsInverted = true;
     const QStringList lines = settingsLines(s);
-    EXPECT_EQ(lines.mid(lines.size() - 4),
+    EXPECT_EQ(lines.mid(lines.size() - kLinesFromDevice + 5, 4),
               (QStringList{"SELCALL=EIA", "SELCALLCALL=0000000000000000", "SOFTEDGES=7", "DCS=754I"}));
     RecordingTarget target;
     applySettingsLines(lines, target);
-    EXPECT_EQ(target.calls.mid(target.calls.size() - 4),
+    EXPECT_EQ(target.calls.mid(target.calls.size() - kLinesFromDevice + 5, 4),
               (QStringList{"Selcall EIA", "Call 0000000000000000", "SoftEdges 7", "Dcs 754I"}));
+}
+
+// The sub-tone and the CW identification end every file, after LANGUAGE= when it is written, and read back as
+// written: each kind of sub-tone, and the ends of every range.
+TEST(SettingsWriter, SubToneAndCwReadBack) {
+    struct Case {
+        SubToneSetting subTone;
+        int level;
+        bool turnOff;
+        QString cwText;
+        int wpm, pitch, autoMinutes;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {{}, 12, false, "", 20, 800, 10,
+         {"SUBTONE=", "SUBTONELEVEL=12", "TURNOFF=0", "CWTEXT=", "CWWPM=20", "CWPITCH=800", "CWAUTO=10"}},
+        {{9, 0, false}, 0, true, "F4XYZ/P", 5, 300, 0,
+         {"SUBTONE=88.5", "SUBTONELEVEL=0", "TURNOFF=1", "CWTEXT=F4XYZ/P", "CWWPM=5", "CWPITCH=300", "CWAUTO=0"}},
+        {{0, 754, true}, 30, true, "DE F4XYZ ,.?=", 50, 3000, 120,
+         {"SUBTONE=754I", "SUBTONELEVEL=30", "TURNOFF=1", "CWTEXT=DE F4XYZ ,.?=", "CWWPM=50", "CWPITCH=3000",
+          "CWAUTO=120"}},
+    };
+    for (const Case& c : cases) {
+        SettingsSnapshot s;
+        s.language = "fr";
+        s.subTone = c.subTone;
+        s.subToneLevelDb = c.level;
+        s.turnOff = c.turnOff;
+        s.cwText = c.cwText;
+        s.cwWpm = c.wpm;
+        s.cwPitchHz = c.pitch;
+        s.cwAutoMinutes = c.autoMinutes;
+        const QStringList lines = settingsLines(s);
+        EXPECT_EQ(lines.mid(lines.size() - 8), QStringList{"LANGUAGE=fr"} + c.lines) << c.cwText.toStdString();
+        RecordingTarget target;
+        applySettingsLines(LineList::fromBytes(LineList{lines, LineEncoding::Locale}.toBytes()).lines, target);
+        const QStringList read{"Language fr",
+                               "SubTone " + subToneSettingText(c.subTone),
+                               QString("SubToneLevel %1").arg(c.level),
+                               QString("TurnOff %1").arg(c.turnOff ? 1 : 0),
+                               "CwText " + c.cwText,
+                               QString("CwWpm %1").arg(c.wpm),
+                               QString("CwPitch %1").arg(c.pitch),
+                               QString("CwAuto %1").arg(c.autoMinutes)};
+        EXPECT_EQ(target.calls.mid(target.calls.size() - 8), read) << c.cwText.toStdString();
+    }
 }

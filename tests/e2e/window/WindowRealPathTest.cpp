@@ -364,7 +364,9 @@ TEST_F(WindowRealPath, SavedSoundCardGetsTheToneAndAMissingOneFallsBackToTheDefa
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_TRUE(file.readAll().endsWith("\r\nDEVICE=" + c.saved.toUtf8() +
                                             "\r\nPTT=none\r\nPTTLEAD=200\r\nPTTTAIL=100\r\nTXTIMEOUT=180\r\n"
-                                             "SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n"));
+                                             "SELCALL=ZVEI1\r\nSELCALLCALL=12345\r\nSOFTEDGES=0\r\nDCS=023N\r\n"
+                                            "SUBTONE=\r\nSUBTONELEVEL=12\r\nTURNOFF=0\r\nCWTEXT=\r\nCWWPM=20\r\n"
+                                            "CWPITCH=800\r\nCWAUTO=10\r\n"));
     }
 }
 
