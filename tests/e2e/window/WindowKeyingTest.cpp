@@ -40,14 +40,14 @@ namespace {
 
 // The program's parts as main() puts them together, keyed through `rig`.
 struct KeyedWindow {
-    explicit KeyedWindow(const RigctldProcess& rig) {
+    explicit KeyedWindow(const RigctldProcess& rig, PulseStreamConfig config = {}) : stream{engine, config} {
         session.setKeyingMethod(*parsePttMethod(rig.method()));
         form.settingsDir = settingsDir.path();
         form.show();
     }
     QTemporaryDir settingsDir;
     SoundEngine engine;
-    PulseStream stream{engine};
+    PulseStream stream;
     PulseSoundCards soundCards{stream};
     RecordingMessages messages;
     KeyingThread keying;
@@ -130,7 +130,11 @@ TEST_F(WindowKeying, AutomaticIdentificationFollowsASequenceBeforeTheKeyIsReleas
     QTemporaryDir dir;
     MonitorCapture capture(dir.filePath("sequence.wav"));
     ASSERT_TRUE(capture.start());
-    KeyedWindow w(rig_);
+    // A buffer that outlasts the stalls of a loaded machine: a dash broken by a moment of silence would read
+    // as two dots.
+    PulseStreamConfig steady;
+    steady.latencyMs = 100;
+    KeyedWindow w(rig_, steady);
     QStringList happened;
     QObject::connect(&w.session, &ToneSession::transmitterKeyedChanged, [&](bool keyed) {
         happened << (keyed ? "keyed" : "released");
