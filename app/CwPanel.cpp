@@ -2,7 +2,6 @@
 
 #include "app/PanelParts.h"
 #include "session/ToneSession.h"
-#include "settings/SettingsReader.h"
 #include "tones/MorseCode.h"
 
 #include <QLabel>
@@ -10,8 +9,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QValidator>
-
-static_assert(kMaxCwAutoSettingMinutes == ToneSession::kMaxCwAutoMinutes);
 
 namespace {
 
@@ -61,7 +58,7 @@ CwPanel::CwPanel(ToneSession& session, QWidget* parent)
 
     auto* autoLabel = placedControl(new QLabel(tr("&Auto"), this), "cwAutoLabel", {12, 96, 62, 20});
     autoSpin_ = oneStopSpin(placedControl(new QSpinBox(this), "cwAutoSpin", {76, 92, 116, 24}), 0,
-                            ToneSession::kMaxCwAutoMinutes, tr(" min"), tr("Automatic identification every"));
+                            kMaxCwAutoMinutes, tr(" min"), tr("Automatic identification every"));
     autoSpin_->setSpecialValueText(tr("Off", "automatic identification"));
     autoLabel->setBuddy(autoSpin_);
 

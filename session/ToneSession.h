@@ -65,8 +65,6 @@ public:
     static constexpr int kMaxLevel = 26;
     static inline const QString kDefaultFreeToneText = QStringLiteral("1000");
     static inline const QString kDefaultSelcallDigits = QStringLiteral("12345");
-    static constexpr int kDefaultCwAutoMinutes = 10;
-    static constexpr int kMaxCwAutoMinutes = 120;
 
     explicit ToneSession(const SessionServices& services, QObject* parent = nullptr);
     ~ToneSession() override;

@@ -5,6 +5,7 @@
 // sub-tone and the turn-off the same way (markSubTone, appendTurnOff).
 #include "audio/engine/Playback.h"
 #include "audio/SubTone.h"
+#include "tones/MorseCode.h"
 #include "tones/SelcallCall.h"
 #include "tones/SubToneSetting.h"
 
@@ -29,8 +30,8 @@ struct TransmissionTiming {
     std::int32_t sampleRate = kSampleRate;
     std::int32_t lengthMs = 500; // a tone's, a DTMF key's, a DCS code's, a two-tone signal's
     std::int32_t spacingMs = 0;  // after every tone, key and signal
-    int cwWpm = 20;
-    double cwPitchHz = 800.0;
+    int cwWpm = kDefaultCwWpm;
+    double cwPitchHz = kDefaultCwPitchHz;
 };
 
 inline constexpr std::int32_t kPagingFirstMs = 1000;  // two-tone sequential paging: tone A

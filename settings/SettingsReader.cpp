@@ -94,7 +94,7 @@ void applySettingsLines(const QStringList& lines, SettingsTarget& target) {
         } else if (key == u"CWPITCH=") {
             if (const auto v = inRange(number(), kMinCwPitchHz, kMaxCwPitchHz)) target.setCwPitch(*v);
         } else if (key == u"CWAUTO=") {
-            if (const auto v = inRange(number(), 0, kMaxCwAutoSettingMinutes)) target.setCwAuto(*v);
+            if (const auto v = inRange(number(), 0, kMaxCwAutoMinutes)) target.setCwAuto(*v);
         }
 
         if (key.startsWith(u"EDDTMF")) {

@@ -7,10 +7,6 @@
 #include <QString>
 #include <QStringList>
 
-// The most minutes CWAUTO= may hold: the session's limit (ToneSession::kMaxCwAutoMinutes, which the window
-// checks against this one).
-inline constexpr int kMaxCwAutoSettingMinutes = 120;
-
 // What the reader changes. The window implements each setter by changing its control, so that the
 // control's own change or click handling runs (and, as with any control, nothing runs when the value
 // is already the one given). The reader calls the setters in file order, once per applied line.

@@ -2,6 +2,8 @@
 // The lines of a settings file, from the window's state.
 #include "ptt/PttMethod.h"
 #include "settings/AppVersion.h"
+#include "audio/SubToneMix.h"
+#include "tones/MorseCode.h"
 #include "tones/SubToneSetting.h"
 
 #include <QString>
@@ -38,12 +40,12 @@ struct SettingsSnapshot {
     bool dcsInverted = false;
     QString language; // "en" or "fr" when chosen in View > Language; empty: the system's
     SubToneSetting subTone;      // under every transmission; none by default
-    int subToneLevelDb = 12;     // dB below the signal
+    int subToneLevelDb = kDefaultSubToneLevelDb;     // dB below the signal
     bool turnOff = false;        // the squelch-tail turn-off
     QString cwText;              // the CW identification; empty: none
-    int cwWpm = 20;
-    int cwPitchHz = 800;
-    int cwAutoMinutes = 10;      // the automatic identification; 0 off
+    int cwWpm = kDefaultCwWpm;
+    int cwPitchHz = kDefaultCwPitchHz;
+    int cwAutoMinutes = kDefaultCwAutoMinutes;      // the automatic identification; 0 off
 };
 
 // The languages the LANGUAGE= line may name.

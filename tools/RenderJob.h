@@ -4,6 +4,7 @@
 // edges of the window, at a sample rate.
 #include "audio/AudioTypes.h"
 #include "audio/SubTone.h"
+#include "audio/SubToneMix.h"
 #include "audio/engine/Playback.h"
 
 #include <QString>
@@ -21,7 +22,7 @@ struct RenderJob {
     std::int32_t softEdgeMs = 0; // each tone's rise and fall; 0 off
     std::int32_t sampleRate = kSampleRate; // frames per second of the file; lengths are counted in its frames
     SubToneChoice subTone;                 // none, or under the steps marked for it
-    std::int32_t subToneLevelDb = 12;
+    std::int32_t subToneLevelDb = kDefaultSubToneLevelDb;
 };
 
 // Frames of a tone or spacing of `ms` milliseconds at `rate` frames per second: the fraction of a frame is

@@ -2,6 +2,8 @@
 // The command line both tools share: the tone options (which tone, its length, spacing, level, channels
 // and clock correction), --help and --version, each tool adding options of its own. Every problem is
 // one line naming the option and the value; the tools refuse with it.
+#include "audio/SubToneMix.h"
+#include "tones/MorseCode.h"
 #include "tones/SubToneSetting.h"
 
 #include <QCommandLineOption>
@@ -46,10 +48,10 @@ struct ToneRequest {
     std::int32_t softEdgeMs = 0; // 0 off, else 1..10
     std::int32_t preambleMs = 0; // a call's first tone this much longer
     SubToneRequest subTone;
-    std::int32_t subToneLevelDb = 12;
+    std::int32_t subToneLevelDb = kDefaultSubToneLevelDb;
     bool turnOff = false;
-    std::int32_t cwWpm = 20;
-    std::int32_t cwPitchHz = 800;
+    std::int32_t cwWpm = kDefaultCwWpm;
+    std::int32_t cwPitchHz = kDefaultCwPitchHz;
 };
 
 // A CTCSS tone as hams name it: its number in the catalogue (a whole number 1..50) or its frequency
